@@ -1,0 +1,1 @@
+#include "quorvix_vtk_wrapper.h"
