@@ -6,4 +6,14 @@
 
 extern "C" {
 
+// --- Mesh files and self-tests ---
+
+// --- Printing bed and plane cuts ---
+
+// --- Editing ---
+
+// --- Spline fit and nearest points ---
+
+// --- Per-point features ---
+
 }  // extern "C"
