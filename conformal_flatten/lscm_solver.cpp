@@ -1,0 +1,215 @@
+#include "lscm_solver.h"
+
+#include <Eigen/Geometry>
+#include <Eigen/SparseCholesky>
+
+#include <algorithm>
+#include <numeric>
+
+namespace conformal {
+namespace {
+
+struct HalfEdge {
+  int from;
+  int to;
+  int face;
+  int low() const { return std::min(from, to); }
+  int high() const { return std::max(from, to); }
+};
+
+int vertexCountOf(const FaceIndicesRef& faces) { return faces.size() == 0 ? 0 : faces.maxCoeff() + 1; }
+
+// Calls visit(first, last) once per undirected edge with the half-edges that share it. Buckets by
+// the lower vertex keep this linear in the face count; each bucket holds about half a vertex's
+// valence, so sorting inside it is cheap.
+template <typename Visit>
+void forEachUndirectedEdge(const FaceIndicesRef& faces, int vertexCount, Visit&& visit) {
+  std::vector<int> bucketStart(static_cast<std::size_t>(vertexCount) + 1, 0);
+  for (Eigen::Index f = 0; f < faces.rows(); ++f)
+    for (int c = 0; c < 3; ++c) ++bucketStart[std::min(faces(f, c), faces(f, (c + 1) % 3)) + 1];
+  std::partial_sum(bucketStart.begin(), bucketStart.end(), bucketStart.begin());
+
+  std::vector<HalfEdge> halfEdges(static_cast<std::size_t>(faces.rows()) * 3);
+  std::vector<int> fill(bucketStart.begin(), bucketStart.end() - 1);
+  for (Eigen::Index f = 0; f < faces.rows(); ++f)
+    for (int c = 0; c < 3; ++c) {
+      const HalfEdge edge{faces(f, c), faces(f, (c + 1) % 3), static_cast<int>(f)};
+      halfEdges[fill[edge.low()]++] = edge;
+    }
+
+  for (int v = 0; v < vertexCount; ++v) {
+    HalfEdge* first = halfEdges.data() + bucketStart[v];
+    HalfEdge* last = halfEdges.data() + bucketStart[v + 1];
+    std::sort(first, last, [](const HalfEdge& a, const HalfEdge& b) { return a.high() < b.high(); });
+    while (first != last) {
+      HalfEdge* groupEnd = first + 1;
+      while (groupEnd != last && groupEnd->high() == first->high()) ++groupEnd;
+      visit(first, groupEnd);
+      first = groupEnd;
+    }
+  }
+}
+
+class DisjointSets {
+ public:
+  explicit DisjointSets(int count) : parent_(static_cast<std::size_t>(count)) {
+    std::iota(parent_.begin(), parent_.end(), 0);
+  }
+  int find(int x) {
+    while (parent_[x] != x) x = parent_[x] = parent_[parent_[x]];
+    return x;
+  }
+  void unite(int a, int b) { parent_[find(a)] = find(b); }
+
+ private:
+  std::vector<int> parent_;
+};
+
+// Columns of the 2n x 2n block-diagonal matrix diag(L, L), written straight into compressed form.
+SparseMatrix blockDiagonalTwice(const SparseMatrix& block) {
+  const Eigen::Index n = block.cols();
+  SparseMatrix doubled(2 * n, 2 * n);
+  doubled.reserve(2 * block.nonZeros());
+  for (int copy = 0; copy < 2; ++copy)
+    for (Eigen::Index c = 0; c < n; ++c) {
+      doubled.startVec(copy * n + c);
+      for (SparseMatrix::InnerIterator it(block, c); it; ++it) doubled.insertBack(copy * n + it.row(), copy * n + c) = it.value();
+    }
+  doubled.finalize();
+  return doubled;
+}
+
+}  // namespace
+
+std::vector<DirectedEdge> boundaryEdges(const FaceIndicesRef& faces) {
+  std::vector<DirectedEdge> boundary;
+  forEachUndirectedEdge(faces, vertexCountOf(faces), [&](const HalfEdge* first, const HalfEdge* last) {
+    if (last - first == 1) boundary.push_back({first->from, first->to});
+  });
+  return boundary;
+}
+
+bool facesFormOnePiece(const FaceIndicesRef& faces, int vertexCount) {
+  if (faces.rows() == 0 || vertexCountOf(faces) != vertexCount) return false;
+  std::vector<bool> used(static_cast<std::size_t>(vertexCount), false);
+  for (Eigen::Index k = 0; k < faces.size(); ++k) used[faces.data()[k]] = true;
+  if (std::find(used.begin(), used.end(), false) != used.end()) return false;
+
+  DisjointSets pieces(static_cast<int>(faces.rows()));
+  forEachUndirectedEdge(faces, vertexCount, [&](const HalfEdge* first, const HalfEdge* last) {
+    for (const HalfEdge* e = first + 1; e != last; ++e) pieces.unite(first->face, e->face);
+  });
+  const int root = pieces.find(0);
+  for (int f = 1; f < faces.rows(); ++f)
+    if (pieces.find(f) != root) return false;
+  return true;
+}
+
+SparseMatrix cotangentLaplacian(const VertexPositionsRef& vertices, const FaceIndicesRef& faces,
+                                int vertexCount) {
+  std::vector<Eigen::Triplet<double>> entries;
+  entries.reserve(static_cast<std::size_t>(faces.rows()) * 9);
+  for (Eigen::Index f = 0; f < faces.rows(); ++f) {
+    const int corner[3] = {faces(f, 0), faces(f, 1), faces(f, 2)};
+    const Eigen::Vector3d p[3] = {vertices.row(corner[0]), vertices.row(corner[1]), vertices.row(corner[2])};
+    const double doubleArea = (p[1] - p[0]).cross(p[2] - p[0]).norm();
+    for (int k = 0; k < 3; ++k) {
+      // The angle at corner k faces the edge (i, j).
+      const int i = (k + 1) % 3, j = (k + 2) % 3;
+      const double halfCot = 0.5 * (p[i] - p[k]).dot(p[j] - p[k]) / doubleArea;
+      entries.emplace_back(corner[i], corner[j], halfCot);
+      entries.emplace_back(corner[j], corner[i], halfCot);
+      entries.emplace_back(corner[i], corner[i], -halfCot);
+      entries.emplace_back(corner[j], corner[j], -halfCot);
+    }
+  }
+  SparseMatrix laplacian(vertexCount, vertexCount);
+  laplacian.setFromTriplets(entries.begin(), entries.end());
+  return laplacian;
+}
+
+SparseMatrix vectorAreaMatrix(const std::vector<DirectedEdge>& boundary, int vertexCount) {
+  const int n = vertexCount;
+  std::vector<Eigen::Triplet<double>> entries;
+  entries.reserve(boundary.size() * 4);
+  for (const DirectedEdge& e : boundary) {
+    entries.emplace_back(e.from + n, e.to, -0.25);
+    entries.emplace_back(e.to, e.from + n, -0.25);
+    entries.emplace_back(e.from, e.to + n, 0.25);
+    entries.emplace_back(e.to + n, e.from, 0.25);
+  }
+  SparseMatrix area(2 * n, 2 * n);
+  area.setFromTriplets(entries.begin(), entries.end());
+  return area;
+}
+
+SparseMatrix conformalEnergyMatrix(const SparseMatrix& laplacian, const SparseMatrix& vectorArea) {
+  SparseMatrix energy = -blockDiagonalTwice(laplacian) - 2.0 * vectorArea;
+  return energy;
+}
+
+FreeSystem eliminateFixedEntries(const SparseMatrix& energy, const FixedEntries& fixed) {
+  constexpr int kFixed = -1;
+  const Eigen::Index size = energy.cols();
+  std::vector<int> fullToFree(static_cast<std::size_t>(size), 0);
+  for (int index : fixed.index) fullToFree[index] = kFixed;
+
+  FreeSystem system;
+  system.freeToFull.reserve(static_cast<std::size_t>(size));
+  for (Eigen::Index k = 0; k < size; ++k)
+    if (fullToFree[k] != kFixed) {
+      fullToFree[k] = static_cast<int>(system.freeToFull.size());
+      system.freeToFull.push_back(static_cast<int>(k));
+    }
+  const Eigen::Index freeCount = static_cast<Eigen::Index>(system.freeToFull.size());
+
+  // Free rows of free columns keep their order, so Q_ff can be written column by column.
+  system.freeBlock.resize(freeCount, freeCount);
+  system.freeBlock.reserve(energy.nonZeros());
+  for (Eigen::Index fc = 0; fc < freeCount; ++fc) {
+    system.freeBlock.startVec(fc);
+    for (SparseMatrix::InnerIterator it(energy, system.freeToFull[fc]); it; ++it)
+      if (fullToFree[it.row()] != kFixed) system.freeBlock.insertBack(fullToFree[it.row()], fc) = it.value();
+  }
+  system.freeBlock.finalize();
+
+  system.rightHandSide = Eigen::VectorXd::Zero(freeCount);
+  for (std::size_t k = 0; k < fixed.index.size(); ++k)
+    for (SparseMatrix::InnerIterator it(energy, fixed.index[k]); it; ++it)
+      if (fullToFree[it.row()] != kFixed) system.rightHandSide[fullToFree[it.row()]] -= it.value() * fixed.value[k];
+  return system;
+}
+
+ConformalSolution solveConformalMap(const VertexPositionsRef& vertices, const FaceIndicesRef& faces,
+                                    Pin pin0, Pin pin1) {
+  const int n = vertexCountOf(faces);
+  ConformalSolution solution;
+  if (!facesFormOnePiece(faces, n)) {
+    solution.status = SolveStatus::NumericalIssue;
+    return solution;
+  }
+  const SparseMatrix energy =
+      conformalEnergyMatrix(cotangentLaplacian(vertices, faces, n), vectorAreaMatrix(boundaryEdges(faces), n));
+  const FixedEntries fixed{{pin0.vertex, pin1.vertex, n + pin0.vertex, n + pin1.vertex},
+                           {pin0.first, pin1.first, pin0.second, pin1.second}};
+  const FreeSystem system = eliminateFixedEntries(energy, fixed);
+
+  const Eigen::SimplicialLLT<SparseMatrix, Eigen::Lower, Eigen::AMDOrdering<int>> cholesky(system.freeBlock);
+  if (cholesky.info() != Eigen::Success) {
+    solution.status = cholesky.info() == Eigen::NumericalIssue ? SolveStatus::NumericalIssue : SolveStatus::OtherFailure;
+    return solution;
+  }
+  const Eigen::VectorXd freeValues = cholesky.solve(system.rightHandSide);
+  if (!freeValues.allFinite()) {
+    solution.status = SolveStatus::NumericalIssue;
+    return solution;
+  }
+
+  solution.stacked.resize(2 * static_cast<Eigen::Index>(n));
+  for (std::size_t k = 0; k < fixed.index.size(); ++k) solution.stacked[fixed.index[k]] = fixed.value[k];
+  for (Eigen::Index k = 0; k < freeValues.size(); ++k) solution.stacked[system.freeToFull[k]] = freeValues[k];
+  solution.status = SolveStatus::Solved;
+  return solution;
+}
+
+}  // namespace conformal
