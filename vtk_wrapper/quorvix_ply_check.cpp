@@ -1,0 +1,294 @@
+#include "quorvix_ply_check.h"
+
+#include <climits>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+// VTK's PLY reader takes text lines through a 4096-byte buffer and splits longer ones; stay well
+// inside it so every line it sees is the line checked here.
+constexpr std::size_t kMaxLineLength = 4000;
+
+enum class Format { Ascii, BinaryLittleEndian, BinaryBigEndian };
+
+struct ScalarType {
+  int size = 0;
+  bool integer = false;
+  bool isSigned = false;
+};
+
+struct Property {
+  bool isList = false;
+  ScalarType count;  // lists only
+  ScalarType item;
+  bool holdsVertexIndices = false;
+};
+
+struct Element {
+  std::string name;
+  std::int64_t count = 0;
+  std::vector<Property> properties;
+};
+
+std::optional<ScalarType> scalarTypeNamed(std::string_view name) {
+  struct Entry {
+    const char* name;
+    ScalarType type;
+  };
+  static const Entry kTypes[] = {
+      {"char", {1, true, true}},     {"int8", {1, true, true}},      {"uchar", {1, true, false}},
+      {"uint8", {1, true, false}},   {"short", {2, true, true}},     {"int16", {2, true, true}},
+      {"ushort", {2, true, false}},  {"uint16", {2, true, false}},   {"int", {4, true, true}},
+      {"int32", {4, true, true}},    {"uint", {4, true, false}},     {"uint32", {4, true, false}},
+      {"float", {4, false, true}},   {"float32", {4, false, true}},  {"double", {8, false, true}},
+      {"float64", {8, false, true}},
+  };
+  for (const Entry& entry : kTypes)
+    if (name == entry.name) return entry.type;
+  return std::nullopt;
+}
+
+// Largest value an integer type holds; list counts beyond it cannot be what the writer meant.
+std::int64_t maximumOf(const ScalarType& type) {
+  const int bits = 8 * type.size - (type.isSigned ? 1 : 0);
+  return (std::int64_t{1} << bits) - 1;
+}
+
+bool isSeparator(char c) { return c == ' ' || c == '\t' || c == '\r'; }
+
+std::vector<std::string_view> splitWords(std::string_view line) {
+  std::vector<std::string_view> words;
+  std::size_t i = 0;
+  while (i < line.size()) {
+    while (i < line.size() && isSeparator(line[i])) ++i;
+    const std::size_t start = i;
+    while (i < line.size() && !isSeparator(line[i])) ++i;
+    if (i > start) words.push_back(line.substr(start, i - start));
+  }
+  return words;
+}
+
+// A whole word that is a decimal integer (optional sign); nothing else counts.
+std::optional<std::int64_t> parseInteger(std::string_view word) {
+  if (word.empty() || word.size() > 20) return std::nullopt;
+  std::size_t i = (word[0] == '-' || word[0] == '+') ? 1 : 0;
+  if (i == word.size()) return std::nullopt;
+  std::int64_t value = 0;
+  for (; i < word.size(); ++i) {
+    if (word[i] < '0' || word[i] > '9') return std::nullopt;
+    if (value > (INT64_MAX - 9) / 10) return std::nullopt;
+    value = 10 * value + (word[i] - '0');
+  }
+  return word[0] == '-' ? -value : value;
+}
+
+// Lines of the text parts: split at '\n', each checked for length and stray control bytes.
+class LineCursor {
+ public:
+  LineCursor(const std::string& bytes, std::size_t start) : bytes_(bytes), position_(start) {}
+
+  std::optional<std::string_view> next() {
+    if (position_ >= bytes_.size()) return std::nullopt;
+    const std::size_t end = bytes_.find('\n', position_);
+    const std::size_t stop = end == std::string::npos ? bytes_.size() : end;
+    std::string_view line(bytes_.data() + position_, stop - position_);
+    position_ = end == std::string::npos ? bytes_.size() : end + 1;
+    if (line.size() > kMaxLineLength) return std::nullopt;
+    for (char c : line) {
+      const auto byte = static_cast<unsigned char>(c);
+      if ((byte < 0x20 && !isSeparator(c)) || byte == 0x7f) return std::nullopt;
+    }
+    return line;
+  }
+
+  std::size_t position() const { return position_; }
+
+ private:
+  const std::string& bytes_;
+  std::size_t position_;
+};
+
+struct Header {
+  Format format = Format::Ascii;
+  std::vector<Element> elements;
+  std::size_t bodyStart = 0;
+};
+
+std::optional<Header> parseHeader(const std::string& bytes) {
+  LineCursor lines(bytes, 0);
+  auto first = lines.next();
+  if (!first || splitWords(*first) != std::vector<std::string_view>{"ply"}) return std::nullopt;
+
+  Header header;
+  bool haveFormat = false;
+  while (auto line = lines.next()) {
+    const auto words = splitWords(*line);
+    if (words.empty()) return std::nullopt;
+    const std::string_view keyword = words[0];
+    if (keyword == "comment" || keyword == "obj_info") continue;
+    if (keyword == "end_header") {
+      if (!haveFormat || words.size() != 1) return std::nullopt;
+      header.bodyStart = lines.position();
+      return header;
+    }
+    if (keyword == "format") {
+      if (haveFormat || words.size() != 3) return std::nullopt;
+      if (words[1] == "ascii") header.format = Format::Ascii;
+      else if (words[1] == "binary_little_endian") header.format = Format::BinaryLittleEndian;
+      else if (words[1] == "binary_big_endian") header.format = Format::BinaryBigEndian;
+      else return std::nullopt;
+      haveFormat = true;
+    } else if (keyword == "element") {
+      if (words.size() != 3) return std::nullopt;
+      const auto count = parseInteger(words[2]);
+      if (!count || *count < 0 || *count > INT_MAX) return std::nullopt;
+      for (const Element& seen : header.elements)
+        if (seen.name == words[1]) return std::nullopt;
+      header.elements.push_back({std::string(words[1]), *count, {}});
+    } else if (keyword == "property") {
+      if (header.elements.empty()) return std::nullopt;
+      Element& element = header.elements.back();
+      Property property;
+      std::string_view name;
+      if (words.size() == 5 && words[1] == "list") {
+        const auto count = scalarTypeNamed(words[2]);
+        const auto item = scalarTypeNamed(words[3]);
+        if (!count || !item || !count->integer) return std::nullopt;
+        property.isList = true;
+        property.count = *count;
+        property.item = *item;
+        name = words[4];
+      } else if (words.size() == 3) {
+        const auto item = scalarTypeNamed(words[1]);
+        if (!item) return std::nullopt;
+        property.item = *item;
+        name = words[2];
+      } else {
+        return std::nullopt;
+      }
+      if (element.name == "face" && (name == "vertex_indices" || name == "vertex_index")) {
+        // The reader takes these as point ids: they must be whole numbers in a list.
+        if (!property.isList || !property.item.integer) return std::nullopt;
+        property.holdsVertexIndices = true;
+      }
+      element.properties.push_back(property);
+    } else {
+      return std::nullopt;
+    }
+  }
+  return std::nullopt;  // no end_header
+}
+
+// Rule shared by both encodings for one list of vertex indices.
+bool isFaceIndexCount(std::int64_t count) { return count >= 3; }
+bool isVertexIndex(std::int64_t index, std::int64_t vertexCount) { return index >= 0 && index < vertexCount; }
+
+class BinaryBody {
+ public:
+  BinaryBody(const std::string& bytes, std::size_t start, bool bigEndian)
+      : bytes_(bytes), position_(start), bigEndian_(bigEndian) {}
+
+  bool skip(std::int64_t byteCount) {
+    if (byteCount < 0 || static_cast<std::uint64_t>(byteCount) > bytes_.size() - position_) return false;
+    position_ += static_cast<std::size_t>(byteCount);
+    return true;
+  }
+
+  std::optional<std::int64_t> readInteger(const ScalarType& type) {
+    if (static_cast<std::size_t>(type.size) > bytes_.size() - position_) return std::nullopt;
+    std::uint64_t raw = 0;
+    for (int k = 0; k < type.size; ++k) {
+      const auto byte = static_cast<unsigned char>(bytes_[position_ + (bigEndian_ ? k : type.size - 1 - k)]);
+      raw = (raw << 8) | byte;
+    }
+    position_ += static_cast<std::size_t>(type.size);
+    const int bits = 8 * type.size;
+    if (type.isSigned && (raw >> (bits - 1)) != 0) return static_cast<std::int64_t>(raw) - (std::int64_t{1} << bits);
+    return static_cast<std::int64_t>(raw);
+  }
+
+ private:
+  const std::string& bytes_;
+  std::size_t position_;
+  bool bigEndian_;
+};
+
+bool checkBinaryBody(const std::string& bytes, const Header& header, std::int64_t vertexCount) {
+  BinaryBody body(bytes, header.bodyStart, header.format == Format::BinaryBigEndian);
+  for (const Element& element : header.elements) {
+    for (std::int64_t instance = 0; instance < element.count; ++instance) {
+      for (const Property& property : element.properties) {
+        if (!property.isList) {
+          if (!body.skip(property.item.size)) return false;
+          continue;
+        }
+        const auto count = body.readInteger(property.count);
+        if (!count || *count < 0) return false;
+        if (!property.holdsVertexIndices) {
+          if (!body.skip(*count * property.item.size)) return false;
+          continue;
+        }
+        if (!isFaceIndexCount(*count)) return false;
+        for (std::int64_t k = 0; k < *count; ++k) {
+          const auto index = body.readInteger(property.item);
+          if (!index || !isVertexIndex(*index, vertexCount)) return false;
+        }
+      }
+    }
+  }
+  return true;
+}
+
+bool checkAsciiBody(const std::string& bytes, const Header& header, std::int64_t vertexCount) {
+  LineCursor lines(bytes, header.bodyStart);
+  for (const Element& element : header.elements) {
+    for (std::int64_t instance = 0; instance < element.count; ++instance) {
+      // One instance a line, exactly as many words as its properties take.
+      const auto line = lines.next();
+      if (!line) return false;
+      const auto words = splitWords(*line);
+      std::size_t next = 0;
+      for (const Property& property : element.properties) {
+        if (next >= words.size()) return false;
+        if (!property.isList) {
+          ++next;
+          continue;
+        }
+        const auto count = parseInteger(words[next++]);
+        if (!count || *count < 0 || *count > maximumOf(property.count)) return false;
+        if (static_cast<std::uint64_t>(*count) > words.size() - next) return false;
+        if (property.holdsVertexIndices) {
+          if (!isFaceIndexCount(*count)) return false;
+          for (std::int64_t k = 0; k < *count; ++k) {
+            const auto index = parseInteger(words[next + static_cast<std::size_t>(k)]);
+            if (!index || !isVertexIndex(*index, vertexCount)) return false;
+          }
+        }
+        next += static_cast<std::size_t>(*count);
+      }
+      if (next != words.size()) return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+bool IsSafePlyFile(const std::string& bytes) {
+  const auto header = parseHeader(bytes);
+  if (!header) return false;
+
+  std::int64_t vertexCount = 0;
+  for (const Element& element : header->elements) {
+    // An element without properties takes no room in the body, so its count would be unbounded.
+    if (element.count > 0 && element.properties.empty()) return false;
+    if (element.name == "vertex") vertexCount = element.count;
+  }
+  return header->format == Format::Ascii ? checkAsciiBody(bytes, *header, vertexCount)
+                                         : checkBinaryBody(bytes, *header, vertexCount);
+}

@@ -1,0 +1,130 @@
+#include "quorvix_vtk_wrapper_io.h"
+
+#include <vtkCellArray.h>
+#include <vtkPLYReader.h>
+#include <vtkPLYWriter.h>
+#include <vtkPointData.h>
+#include <vtkPolyDataNormals.h>
+#include <vtkSTLReader.h>
+#include <vtkSTLWriter.h>
+#include <vtkUnsignedCharArray.h>
+
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
+#include "quorvix_ply_check.h"
+
+namespace {
+
+// Every polygon a reader hands on must name at least three existing points; the normals pass
+// and the copy-out index the point arrays with these ids.
+bool PolygonsAreWellFormed(vtkPolyData* polyData) {
+  vtkCellArray* polys = polyData->GetPolys();
+  if (!polys) return true;
+  const vtkIdType pointCount = polyData->GetNumberOfPoints();
+  vtkIdType size = 0;
+  const vtkIdType* ids = nullptr;
+  for (polys->InitTraversal(); polys->GetNextCell(size, ids);) {
+    if (size < 3) return false;
+    for (vtkIdType k = 0; k < size; ++k)
+      if (ids[k] < 0 || ids[k] >= pointCount) return false;
+  }
+  return true;
+}
+
+// The readers' normals pass (consistent orientation, no splitting), copied out so the reader and
+// the filter can go.
+vtkSmartPointer<vtkPolyData> WithNormals(vtkPolyData* polyData) {
+  auto result = vtkSmartPointer<vtkPolyData>::New();
+  if (!PolygonsAreWellFormed(polyData)) return result;
+  auto normals = vtkSmartPointer<vtkPolyDataNormals>::New();
+  normals->SetInputData(polyData);
+  normals->ComputePointNormalsOn();
+  normals->ComputeCellNormalsOn();
+  normals->SplittingOff();
+  normals->Update();
+  result->DeepCopy(normals->GetOutput());
+  return result;
+}
+
+bool ReadWholeFile(const std::string& path, std::string& bytes) {
+  std::ifstream file(path, std::ios::binary);
+  if (!file) return false;
+  bytes.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+  return !file.bad();
+}
+
+}  // namespace
+
+std::string PathFromBytes(const char* path, int pathLength) {
+  if (!path || pathLength <= 0) return std::string();
+  std::string copy(path, static_cast<std::size_t>(pathLength));
+  const std::size_t nul = copy.find('\0');
+  if (nul != std::string::npos) copy.resize(nul);
+  return copy;
+}
+
+vtkSmartPointer<vtkPolyData> ReadPolydata(const std::string& path) {
+  auto reader = vtkSmartPointer<vtkSTLReader>::New();
+  reader->SetFileName(path.c_str());
+  reader->Update();
+  return WithNormals(reader->GetOutput());
+}
+
+void WritePolydata(const std::string& path, const vtkSmartPointer<vtkPolyData>& polyData) {
+  auto writer = vtkSmartPointer<vtkSTLWriter>::New();
+  writer->SetInputData(polyData);
+  writer->SetFileName(path.c_str());
+  writer->SetFileTypeToBinary();
+  writer->Write();
+}
+
+vtkSmartPointer<vtkPolyData> ReadPlyPolydata(const std::string& path, std::vector<int>& colours) {
+  // The file is read once and checked before the reader parses those same bytes: the reader
+  // itself does not survive hostile counts, indices or truncation.
+  std::string bytes;
+  if (!ReadWholeFile(path, bytes) || !IsSafePlyFile(bytes)) return vtkSmartPointer<vtkPolyData>::New();
+
+  auto reader = vtkSmartPointer<vtkPLYReader>::New();
+  reader->ReadFromInputStringOn();
+  reader->SetInputString(bytes);
+  bytes.clear();
+  bytes.shrink_to_fit();
+  reader->Update();
+  vtkPolyData* read = reader->GetOutput();
+  auto result = WithNormals(read);
+
+  // With an "alpha" property the reader names its colours "RGBA"; those are not reported.
+  auto* rgb = vtkUnsignedCharArray::SafeDownCast(read->GetPointData()->GetArray("RGB"));
+  const vtkIdType pointCount = result->GetNumberOfPoints();
+  if (rgb && rgb->GetNumberOfComponents() == 3 && rgb->GetNumberOfTuples() == pointCount && pointCount > 0) {
+    const unsigned char* values = rgb->GetPointer(0);
+    colours.insert(colours.end(), values, values + 3 * pointCount);
+  }
+  return result;
+}
+
+void WritePlyPolydata(const std::string& path, const vtkSmartPointer<vtkPolyData>& polyData, const int* colours) {
+  const vtkIdType pointCount = polyData->GetNumberOfPoints();
+  bool allColoured = colours != nullptr;
+  for (vtkIdType i = 0; allColoured && i < 3 * pointCount; ++i) allColoured = colours[i] >= 0;
+
+  if (allColoured) {
+    auto rgb = vtkSmartPointer<vtkUnsignedCharArray>::New();
+    rgb->SetNumberOfComponents(3);
+    rgb->SetName("RGB");
+    rgb->SetNumberOfTuples(pointCount);
+    unsigned char* values = rgb->GetPointer(0);
+    // Low byte of each value: 256 is written as 0, 300 as 44.
+    for (vtkIdType i = 0; i < 3 * pointCount; ++i) values[i] = static_cast<unsigned char>(colours[i] & 0xff);
+    polyData->GetPointData()->SetScalars(rgb);
+  }
+
+  auto writer = vtkSmartPointer<vtkPLYWriter>::New();
+  writer->SetInputData(polyData);
+  writer->SetArrayName("RGB");
+  writer->SetFileName(path.c_str());
+  writer->SetFileTypeToBinary();
+  writer->Write();
+}
