@@ -1,6 +1,7 @@
 #include "quorvix_vtk_wrapper_graph.h"
 
 #include <vtkCellCenters.h>
+#include <vtkFloatArray.h>
 #include <vtkIdList.h>
 #include <vtkPoints.h>
 
@@ -148,13 +149,12 @@ void GetCellCenters(const vtkSmartPointer<vtkPolyData>& polyData, double* center
   filter->Update();
   vtkPoints* points = filter->GetOutput()->GetPoints();
   if (!points) return;
-  double c[3];
-  for (vtkIdType k = 0; k < points->GetNumberOfPoints(); ++k) {
-    points->GetPoint(k, c);
-    // Centres are single-precision values, like the points they come from, whatever precision
-    // the filter stores them in.
-    for (int a = 0; a < 3; ++a) centers[3 * k + a] = static_cast<double>(static_cast<float>(c[a]));
-  }
+  // Centres are single-precision values, like the points they come from, whatever precision the
+  // filter stores them in.
+  auto single = vtkSmartPointer<vtkFloatArray>::New();
+  single->DeepCopy(points->GetData());
+  const float* values = single->GetPointer(0);
+  for (vtkIdType i = 0; i < 3 * single->GetNumberOfTuples(); ++i) centers[i] = values[i];
 }
 
 void GetCenter(const vtkSmartPointer<vtkPolyData>& polyData, const std::vector<int>& pointIds, float center[3]) {
