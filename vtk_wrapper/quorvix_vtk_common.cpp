@@ -1,11 +1,15 @@
 #include "quorvix_vtk_common.h"
 
 #include <vtkCellArray.h>
+#include <vtkClipClosedSurface.h>
 #include <vtkFloatArray.h>
 #include <vtkIdTypeArray.h>
+#include <vtkPlane.h>
+#include <vtkPlaneCollection.h>
 #include <vtkPoints.h>
 #include <vtkPolyDataNormals.h>
 
+#include <cmath>
 #include <cstdint>
 
 vtkSmartPointer<vtkPolyData> PolydataFromMesh(const float* inPoints, int numPoints, const int* inTriangles,
@@ -73,4 +77,61 @@ void MeshFromPolydata(const vtkSmartPointer<vtkPolyData>& polyData, float* outPo
     for (int k = 0; k < 3; ++k) outTriangles[3 * written + k] = static_cast<int>(static_cast<std::int32_t>(ids[k]));
     ++written;
   }
+}
+
+vtkSmartPointer<vtkPolyData> GetPlanecutOutput(const vtkSmartPointer<vtkPolyData>& mesh, const float planeOrigin[3],
+                                               const float planeNormal[3], bool withNormals) {
+  auto plane = vtkSmartPointer<vtkPlane>::New();
+  plane->SetOrigin(planeOrigin[0], planeOrigin[1], planeOrigin[2]);
+  plane->SetNormal(planeNormal[0], planeNormal[1], planeNormal[2]);
+  auto planes = vtkSmartPointer<vtkPlaneCollection>::New();
+  planes->AddItem(plane);
+
+  // The filter's defaults are the contract: capped faces, no outline, no point data, tolerance 1e-6.
+  auto clip = vtkSmartPointer<vtkClipClosedSurface>::New();
+  clip->SetInputData(mesh);
+  clip->SetClippingPlanes(planes);
+  clip->Update();
+  vtkSmartPointer<vtkPolyData> cut = clip->GetOutput();
+  if (!withNormals) return cut;
+
+  auto normals = vtkSmartPointer<vtkPolyDataNormals>::New();
+  normals->SetInputData(cut);
+  normals->ComputePointNormalsOn();
+  normals->ComputeCellNormalsOff();
+  normals->SetConsistency(1);
+  normals->SplittingOff();
+  normals->Update();
+  return normals->GetOutput();
+}
+
+namespace {
+
+// Single-precision length with the summation order ((x² + y²) + z²) the callers' results rest on.
+float lengthOf(const float v[3]) { return std::sqrt((v[0] * v[0] + v[1] * v[1]) + v[2] * v[2]); }
+
+}  // namespace
+
+void NormalizeFloatVector(float v[3]) {
+  const float length = lengthOf(v);
+  if (length == 0.0f) return;
+  for (int k = 0; k < 3; ++k) v[k] /= length;
+}
+
+void ProjectVectorOntoPlane(float vector[3], float normal[3], float outProjection[3]) {
+  NormalizeFloatVector(vector);
+  NormalizeFloatVector(normal);
+  const float d = (vector[1] * normal[1] + vector[0] * normal[0]) + vector[2] * normal[2];
+  for (int k = 0; k < 3; ++k) outProjection[k] = vector[k] - d * normal[k];
+  NormalizeFloatVector(outProjection);
+}
+
+void ArbitraryRotateAroundAxis(vtkTransform* transform, const float center[3], const float rotationAxis[3],
+                               double angleDegrees) {
+  transform->PostMultiply();
+  transform->Translate(-static_cast<double>(center[0]), -static_cast<double>(center[1]),
+                       -static_cast<double>(center[2]));
+  // vtkTransform adds nothing for a zero angle or a zero axis.
+  transform->RotateWXYZ(angleDegrees, rotationAxis[0], rotationAxis[1], rotationAxis[2]);
+  transform->Translate(center[0], center[1], center[2]);
 }

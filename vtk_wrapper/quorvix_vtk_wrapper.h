@@ -28,9 +28,34 @@ QX_EXPORT void TestGetDummyMeshDataFromVTK(float* outPoints, int* outNumPoints, 
 
 // --- Printing bed and plane cuts ---
 
+// Plane arguments are three floats each; the normal points into the part that is kept (strictly),
+// and need not have unit length. Results can hold more points and triangles than the input.
+
+// Cuts a closed mesh with the plane and caps the cut in it.
+QX_EXPORT void ClipClosedSurface(const float* inPoints, int numPoints, const int* inTriangles, int numTriangles,
+                                 const float* planeOrigin, const float* planeNormal, float* outPoints,
+                                 int* outNumPoints, int* outTriangles, int* outNumTriangles);
+
 // --- Editing ---
 
+// Applies scalings (code 1: sx sy sz), rotations (2: centre, axis, angle in degrees) and
+// translations (3: tx ty tz) in list order, each taking its values from `opParams` in turn; other
+// codes are skipped and take none. Always true.
+QX_EXPORT bool ConcatenateTransformations(const float* inPoints, int numPoints, const int* inTriangles,
+                                          int numTriangles, const int* opCodes, int numOps, const float* opParams,
+                                          float* outPoints, int* outNumPoints, int* outTriangles,
+                                          int* outNumTriangles);
+
 // --- Spline fit and nearest points ---
+
+// Resamples the polyline along a cardinal spline at `segmentLength` steps of its length. False, with
+// nothing written, when rangeMin > rangeMax; false with 0 points for a single input point.
+QX_EXPORT bool CardinalSplineFit(const float* inPoints, int numPoints, float* outPoints, int* outNumPoints,
+                                 double rangeMin, double rangeMax, double segmentLength);
+// Index of the input point nearest to `queryPoint`; -1 when there are no points.
+QX_EXPORT void GetNearestPointID(const float* inPoints, int numPoints, const float* queryPoint, int* outId);
+// Coordinates of that point; `outPosition` is left as it was when there are no points.
+QX_EXPORT void GetNearestPointPos(const float* inPoints, int numPoints, const float* queryPoint, float* outPosition);
 
 // --- Per-point features ---
 

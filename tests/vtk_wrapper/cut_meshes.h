@@ -1,0 +1,100 @@
+#pragma once
+
+// Small closed fixtures and flat-array measurements for the plane-cut tests.
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <map>
+#include <utility>
+#include <vector>
+
+namespace qx::test {
+
+struct FlatMesh {
+  std::vector<float> points;
+  std::vector<int> triangles;
+  int pointCount() const { return static_cast<int>(points.size() / 3); }
+  int triangleCount() const { return static_cast<int>(triangles.size() / 3); }
+};
+
+// Axis-aligned box [lo, hi], twelve triangles wound outwards.
+inline FlatMesh boxMesh(std::array<float, 3> lo, std::array<float, 3> hi) {
+  FlatMesh mesh;
+  for (int i = 0; i < 8; ++i) {
+    mesh.points.push_back((i & 1) ? hi[0] : lo[0]);
+    mesh.points.push_back((i & 2) ? hi[1] : lo[1]);
+    mesh.points.push_back((i & 4) ? hi[2] : lo[2]);
+  }
+  mesh.triangles = {0, 2, 1, 1, 2, 3,  // z = lo
+                    4, 5, 6, 5, 7, 6,  // z = hi
+                    0, 1, 4, 1, 5, 4,  // y = lo
+                    2, 6, 3, 3, 6, 7,  // y = hi
+                    0, 4, 2, 2, 4, 6,  // x = lo
+                    1, 3, 5, 3, 7, 5};  // x = hi
+  return mesh;
+}
+
+inline FlatMesh unitCube() { return boxMesh({0, 0, 0}, {1, 1, 1}); }
+
+// Output buffers of generous size, filled with sentinels so that untouched slots show.
+struct MeshResult {
+  static constexpr int kUnset = -7;
+  static constexpr float kUnsetCoordinate = -777.0f;
+  explicit MeshResult(int capacity = 1 << 12)
+      : points(3 * static_cast<size_t>(capacity), kUnsetCoordinate), triangles(3 * static_cast<size_t>(capacity), kUnset) {}
+  std::vector<float> points;
+  std::vector<int> triangles;
+  int numPoints = kUnset;
+  int numTriangles = kUnset;
+
+  FlatMesh mesh() const {
+    FlatMesh out;
+    out.points.assign(points.begin(), points.begin() + 3 * numPoints);
+    out.triangles.assign(triangles.begin(), triangles.begin() + 3 * numTriangles);
+    return out;
+  }
+};
+
+// Every undirected edge used by exactly two triangles, once in each direction.
+inline bool isClosedAndConsistent(const FlatMesh& mesh) {
+  std::map<std::pair<int, int>, int> directed;
+  for (size_t t = 0; t + 2 < mesh.triangles.size(); t += 3)
+    for (int k = 0; k < 3; ++k) ++directed[{mesh.triangles[t + k], mesh.triangles[t + (k + 1) % 3]}];
+  if (directed.empty()) return false;
+  for (const auto& [edge, uses] : directed) {
+    const auto back = directed.find({edge.second, edge.first});
+    if (uses != 1 || back == directed.end() || back->second != 1) return false;
+  }
+  return true;
+}
+
+// Enclosed volume by the divergence theorem; positive for outward winding.
+inline double signedVolume(const FlatMesh& mesh) {
+  double volume = 0;
+  for (size_t t = 0; t + 2 < mesh.triangles.size(); t += 3) {
+    const float* a = &mesh.points[3 * mesh.triangles[t]];
+    const float* b = &mesh.points[3 * mesh.triangles[t + 1]];
+    const float* c = &mesh.points[3 * mesh.triangles[t + 2]];
+    volume += (double(a[0]) * (double(b[1]) * c[2] - double(b[2]) * c[1]) -
+               double(a[1]) * (double(b[0]) * c[2] - double(b[2]) * c[0]) +
+               double(a[2]) * (double(b[0]) * c[1] - double(b[1]) * c[0])) / 6.0;
+  }
+  return volume;
+}
+
+struct Bounds {
+  std::array<double, 3> lo{1e30, 1e30, 1e30};
+  std::array<double, 3> hi{-1e30, -1e30, -1e30};
+};
+
+inline Bounds boundsOf(const FlatMesh& mesh) {
+  Bounds b;
+  for (size_t i = 0; i < mesh.points.size(); ++i) {
+    b.lo[i % 3] = std::min<double>(b.lo[i % 3], mesh.points[i]);
+    b.hi[i % 3] = std::max<double>(b.hi[i % 3], mesh.points[i]);
+  }
+  return b;
+}
+
+}  // namespace qx::test
