@@ -1,0 +1,213 @@
+// Loads libimage_classifier the way the host does and scores images with the models that
+// make_models.py writes. Expected scores are computed here, without the runtime.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <random>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "library_loader.h"
+
+namespace {
+
+using ProcessFunction = void(const char*, int32_t, const float*, float*, int32_t);
+using FuncAddFunction = int32_t(int32_t, int32_t);
+
+constexpr int kChannels = 4;
+constexpr int kPixelsPerChannel = 256 * 256;
+constexpr int kFloatsPerImage = kChannels * kPixelsPerChannel;
+constexpr int kScores = 5;
+constexpr float kUntouched = -12345.0f;
+constexpr const char* kFailurePrefix = "image_classifier: process failed: ";
+
+// The score model's matrix and bias, as make_models.py writes them.
+constexpr double kWeights[kChannels][kScores] = {{1.0, -2.0, 0.5, 3.0, 0.0},
+                                                 {0.0, 1.0, -1.0, 2.0, 0.25},
+                                                 {2.0, 0.0, 1.0, -0.5, 1.0},
+                                                 {-1.0, 0.5, 0.0, 1.0, -3.0}};
+constexpr double kBias[kScores] = {0.1, -0.2, 0.3, -0.4, 0.5};
+
+std::string modelPath(const std::string& name) { return std::string(QX_IMAGE_CLASSIFIER_MODELS) + "/" + name + ".onnx"; }
+
+// Each channel of each image gets its own offset, so a mixed-up channel or image order shows.
+std::vector<float> makeImages(int count, unsigned seed) {
+  std::mt19937 generator(seed);
+  std::uniform_real_distribution<float> noise(0.0f, 1.0f);
+  std::vector<float> images(static_cast<size_t>(count) * kFloatsPerImage);
+  for (size_t i = 0; i < images.size(); ++i) {
+    const size_t channel = i / kPixelsPerChannel;  // counted over the whole batch
+    images[i] = noise(generator) + 0.37f * static_cast<float>(channel % 7);
+  }
+  return images;
+}
+
+std::vector<double> expectedScores(const std::vector<float>& images) {
+  const size_t count = images.size() / kFloatsPerImage;
+  std::vector<double> scores(count * kScores);
+  for (size_t n = 0; n < count; ++n) {
+    double means[kChannels] = {};
+    for (int c = 0; c < kChannels; ++c) {
+      const float* channel = images.data() + n * kFloatsPerImage + static_cast<size_t>(c) * kPixelsPerChannel;
+      for (int p = 0; p < kPixelsPerChannel; ++p) means[c] += channel[p];
+      means[c] /= kPixelsPerChannel;
+    }
+    for (int k = 0; k < kScores; ++k) {
+      double score = kBias[k];
+      for (int c = 0; c < kChannels; ++c) score += means[c] * kWeights[c][k];
+      scores[n * kScores + k] = score;
+    }
+  }
+  return scores;
+}
+
+// The output buffer with room behind the scores, to show that nothing is written past them.
+std::vector<float> untouchedBuffer(int imageCount) {
+  return std::vector<float>(static_cast<size_t>(std::max(imageCount, 0)) * kScores + kScores, kUntouched);
+}
+
+void expectUntouched(const std::vector<float>& buffer, size_t from = 0) {
+  for (size_t i = from; i < buffer.size(); ++i) ASSERT_EQ(buffer[i], kUntouched) << "at " << i;
+}
+
+void expectScores(const std::vector<float>& buffer, const std::vector<double>& expected) {
+  for (size_t i = 0; i < expected.size(); ++i) EXPECT_NEAR(buffer[i], expected[i], 1e-4) << "score " << i;
+  expectUntouched(buffer, expected.size());
+}
+
+std::vector<std::string> failureLines(const std::string& errorStream) {
+  std::vector<std::string> lines;
+  std::istringstream in(errorStream);
+  for (std::string line; std::getline(in, line);)
+    if (line.rfind(kFailurePrefix, 0) == 0) lines.push_back(line);
+  return lines;
+}
+
+class ImageClassifierTest : public ::testing::Test {
+ protected:
+  qx::test::LoadedLibrary library{QX_LIB_IMAGE_CLASSIFIER};
+  ProcessFunction* process = library.bind<ProcessFunction>("process");
+};
+
+TEST_F(ImageClassifierTest, ScoresAreTheFirstFivePerImageOfTheOutput) {
+  struct Case {
+    const char* model;
+    int imageCount;
+  };
+  // long_scores carries a second copy of the scores after the first N x 5.
+  for (const Case& c : {Case{"scores", 1}, Case{"scores", 3}, Case{"scores", 8}, Case{"long_scores", 3}}) {
+    SCOPED_TRACE(std::string(c.model) + " x" + std::to_string(c.imageCount));
+    const std::vector<float> images = makeImages(c.imageCount, 17u + c.imageCount);
+    std::vector<float> scores = untouchedBuffer(c.imageCount);
+    process(modelPath(c.model).c_str(), c.imageCount, images.data(), scores.data(), 0);
+    expectScores(scores, expectedScores(images));
+  }
+}
+
+TEST_F(ImageClassifierTest, VerbosePrintsThePathBeforeLoading) {
+  struct Case {
+    const char* model;
+    int verbose;
+  };
+  for (const Case& c : {Case{"scores", 1}, Case{"scores", 0}, Case{"scores", -1}, Case{"missing", 1},
+                        Case{"missing", 0}}) {
+    SCOPED_TRACE(std::string(c.model) + " verbose " + std::to_string(c.verbose));
+    const std::string path = modelPath(c.model);
+    const std::vector<float> images = makeImages(1, 5);
+    std::vector<float> scores = untouchedBuffer(1);
+    testing::internal::CaptureStdout();
+    process(path.c_str(), 1, images.data(), scores.data(), c.verbose);
+    const std::string printed = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(printed, c.verbose > 0 ? "path = " + path + "\n" : "");
+  }
+}
+
+TEST_F(ImageClassifierTest, FailureLeavesScoresUntouchedAndReportsOneLine) {
+  struct Case {
+    const char* model;
+    int imageCount;
+    const char* reported;  // part of the failure line
+  };
+  const Case cases[] = {
+      {"missing", 2, "(error code 3)"},  // the runtime's NO_SUCHFILE
+      {"wrong_output_name", 2, "(error code "},
+      {"short_scores", 2, "holds 8 floats, the batch needs 10"},
+      {"integer_scores", 2, "not a float tensor"},
+      // Element counts past 32 bits: negative, fails before any copy ...
+      {"scores", 8192, "does not fit the 32-bit element count"},
+      {"scores", -1, "does not fit the 32-bit element count"},
+      // ... or wrapped to a small count, which the runtime finds short of the shape.
+      {"scores", 16384, "(error code "},
+      {"scores", 16385, "(error code "},
+  };
+  // Only as many images as a wrapped count reads; the larger batches never get copied.
+  const std::vector<float> images = makeImages(2, 9);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.model) + " x" + std::to_string(c.imageCount));
+    std::vector<float> scores = untouchedBuffer(c.imageCount);
+    testing::internal::CaptureStderr();
+    process(modelPath(c.model).c_str(), c.imageCount, images.data(), scores.data(), 0);
+    const std::vector<std::string> lines = failureLines(testing::internal::GetCapturedStderr());
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find(c.reported), std::string::npos) << lines[0];
+    expectUntouched(scores);
+  }
+}
+
+TEST_F(ImageClassifierTest, EmptyBatchWritesNothing) {
+  std::vector<float> scores = untouchedBuffer(0);
+  const float noImage = 0.0f;
+  process(modelPath("scores").c_str(), 0, &noImage, scores.data(), 0);
+  expectUntouched(scores);
+}
+
+TEST_F(ImageClassifierTest, SuccessiveCallsAreIndependent) {
+  const std::vector<float> images = makeImages(2, 23);
+  const std::vector<double> expected = expectedScores(images);
+  for (const char* model : {"scores", "missing", "scores", "scores"}) {
+    SCOPED_TRACE(model);
+    std::vector<float> scores = untouchedBuffer(2);
+    testing::internal::CaptureStderr();
+    process(modelPath(model).c_str(), 2, images.data(), scores.data(), 0);
+    testing::internal::GetCapturedStderr();
+    if (std::string(model) == "missing")
+      expectUntouched(scores);
+    else
+      expectScores(scores, expected);
+  }
+}
+
+TEST_F(ImageClassifierTest, ConcurrentCallsEachScoreTheirOwnBatch) {
+  constexpr int kThreads = 6;
+  std::vector<std::vector<float>> images(kThreads), scores(kThreads);
+  for (int t = 0; t < kThreads; ++t) {
+    images[t] = makeImages(2, 100u + t);
+    scores[t] = untouchedBuffer(2);
+  }
+  const std::string path = modelPath("scores");
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t)
+    threads.emplace_back([&, t] { process(path.c_str(), 2, images[t].data(), scores[t].data(), 0); });
+  for (std::thread& thread : threads) thread.join();
+  for (int t = 0; t < kThreads; ++t) {
+    SCOPED_TRACE("thread " + std::to_string(t));
+    expectScores(scores[t], expectedScores(images[t]));
+  }
+}
+
+TEST(ImageClassifierFuncAdd, DoublesTheSumWithWrapAround) {
+  qx::test::LoadedLibrary library(QX_LIB_IMAGE_CLASSIFIER);
+  auto funcAdd = library.bind<FuncAddFunction>("funcAdd");
+  struct Case {
+    int32_t a, b, expected;
+  };
+  for (const Case& c : {Case{3, 4, 14}, Case{-5, 2, -6}, Case{0, 0, 0}, Case{1073741824, 1073741824, 0},
+                        Case{INT32_MAX, 0, -2}, Case{INT32_MIN, -1, -2}}) {
+    EXPECT_EQ(funcAdd(c.a, c.b), c.expected) << c.a << " + " << c.b;
+  }
+}
+
+}  // namespace
