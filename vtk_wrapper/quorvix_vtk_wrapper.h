@@ -38,6 +38,17 @@ QX_EXPORT void ClipClosedSurface(const float* inPoints, int numPoints, const int
 
 // --- Editing ---
 
+// Union (1), intersection (2) or difference A minus B (3) of two closed meshes. Any other code
+// returns false and writes nothing.
+QX_EXPORT bool BooleanOperation(const float* inPointsA, int numPointsA, const int* inTrianglesA, int numTrianglesA,
+                                const float* inPointsB, int numPointsB, const int* inTrianglesB, int numTrianglesB,
+                                int operation, float* outPoints, int* outNumPoints, int* outTriangles,
+                                int* outNumTriangles);
+// Closes every hole whose boundary fits in a sphere of radius 800; new triangles come after the
+// input's, wound like their neighbours.
+QX_EXPORT void FillHoles(const float* inPoints, int numPoints, const int* inTriangles, int numTriangles,
+                         float* outPoints, int* outNumPoints, int* outTriangles, int* outNumTriangles);
+
 // Applies scalings (code 1: sx sy sz), rotations (2: centre, axis, angle in degrees) and
 // translations (3: tx ty tz) in list order, each taking its values from `opParams` in turn; other
 // codes are skipped and take none. Always true.

@@ -1,0 +1,147 @@
+// Print-bed alignment: where known directions go, the bed at z = 0, the centred box, the normal.
+#include <gtest/gtest.h>
+
+#include <vtkMath.h>
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "cut_meshes.h"
+#include "library_loader.h"
+#include "quorvix_vtk_common.h"
+
+namespace {
+
+using qx::test::FlatMesh;
+using qx::test::MeshResult;
+using Vec = std::array<double, 3>;
+
+using AlignFn = void(const float*, int, const int*, int, const float*, float*, float*, int*, int*, int*);
+
+AlignFn* alignToPrintingBed() {
+  static const qx::test::LoadedLibrary lib(QX_LIB_QUORVIX_VTK_WRAPPER);
+  static AlignFn* fn = lib.bind<AlignFn>("AlignToPrintingBed");
+  return fn;
+}
+
+// The linear part L of the affine map that takes `from` to `to`, point by point, by least squares.
+std::array<Vec, 3> linearPart(const FlatMesh& from, const FlatMesh& to) {
+  const int n = from.pointCount();
+  Vec meanFrom{}, meanTo{};
+  for (int i = 0; i < n; ++i)
+    for (int k = 0; k < 3; ++k) {
+      meanFrom[k] += from.points[3 * i + k] / double(n);
+      meanTo[k] += to.points[3 * i + k] / double(n);
+    }
+  double cross[3][3] = {}, spread[3][3] = {};
+  for (int i = 0; i < n; ++i)
+    for (int r = 0; r < 3; ++r)
+      for (int c = 0; c < 3; ++c) {
+        const double p = from.points[3 * i + c] - meanFrom[c];
+        cross[r][c] += (to.points[3 * i + r] - meanTo[r]) * p;
+        spread[r][c] += (from.points[3 * i + r] - meanFrom[r]) * p;
+      }
+  double inverse[3][3], product[3][3];
+  vtkMath::Invert3x3(spread, inverse);
+  vtkMath::Multiply3x3(cross, inverse, product);
+  return {Vec{product[0][0], product[0][1], product[0][2]}, Vec{product[1][0], product[1][1], product[1][2]},
+          Vec{product[2][0], product[2][1], product[2][2]}};
+}
+
+Vec apply(const std::array<Vec, 3>& L, const Vec& d) {
+  return {L[0][0] * d[0] + L[0][1] * d[1] + L[0][2] * d[2], L[1][0] * d[0] + L[1][1] * d[1] + L[1][2] * d[2],
+          L[2][0] * d[0] + L[2][1] * d[1] + L[2][2] * d[2]};
+}
+
+const FlatMesh kBlock = qx::test::boxMesh({-1.0f, -1.5f, 0.0f}, {1.25f, 1.5f, 4.0f});
+
+}  // namespace
+
+TEST(AlignToPrintingBed, TurnsTheCutFaceOntoTheBed) {
+  struct Direction {
+    Vec from, to;
+  };
+  struct Case {
+    std::string name;
+    std::array<float, 3> origin, normal;
+    std::array<float, 3> normalAfter;
+    std::vector<Direction> directions;
+  };
+  const Case cases[] = {
+      {"upwards, no rotation", {0, 0, 2}, {0, 0, 1}, {0, 0, 1}, {{{1, 0, 0}, {1, 0, 0}}, {{0, 1, 0}, {0, 1, 0}}}},
+      {"upwards, unnormalised", {0.25f, 0.5f, 1.5f}, {0, 0, 5}, {0, 0, 1}, {{{1, 0, 0}, {1, 0, 0}}, {{0, 1, 0}, {0, 1, 0}}}},
+      {"tilted towards +y", {0.2f, 0.1f, 2}, {0, 0.6f, 0.8f}, {0, 0.6f, 0.8f},
+       {{{0, 0.6, 0.8}, {0, 0, 1}}, {{0, 1, 0}, {0, 0.8, 0.6}}, {{1, 0, 0}, {1, 0, 0}}}},
+      {"tilted towards -y: half-turn", {0.2f, 0.1f, 2}, {0, -0.6f, 0.8f}, {0, -0.6f, 0.8f},
+       {{{0, -0.6, 0.8}, {0, 0, 1}}, {{1, 0, 0}, {-1, 0, 0}}}},
+      {"horizontal normal", {0.2f, 0.1f, 2}, {0, 1, 0}, {0, 1, 0}, {{{0, 1, 0}, {0, 0, 1}}, {{0, 0, 1}, {0, -1, 0}}}},
+      {"pointing downwards", {0.2f, 0.1f, 2}, {0.6f, 0, -0.8f}, {0.6f, 0, -0.8f},
+       {{{0.6, 0, -0.8}, {0, 0, 1}}, {{0, 1, 0}, {1, 0, 0}}}},
+      // Straight down is turned over about the x direction.
+      {"straight down", {0.2f, 0.1f, 2}, {0, 0, -1}, {0, 0, -1},
+       {{{0, 0, -1}, {0, 0, 1}}, {{1, 0, 0}, {1, 0, 0}}, {{0, 1, 0}, {0, -1, 0}}}},
+      {"straight down, unnormalised", {0.2f, 0.1f, 2}, {0, 0, -3}, {0, 0, -1}, {{{0, 0, -1}, {0, 0, 1}}}},
+  };
+  const auto mesh = PolydataFromMesh(kBlock.points.data(), kBlock.pointCount(), kBlock.triangles.data(),
+                                     kBlock.triangleCount());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::array<float, 3> normal = c.normal;
+    MeshResult result;
+    alignToPrintingBed()(kBlock.points.data(), kBlock.pointCount(), kBlock.triangles.data(), kBlock.triangleCount(),
+                         c.origin.data(), normal.data(), result.points.data(), &result.numPoints,
+                         result.triangles.data(), &result.numTriangles);
+    for (int k = 0; k < 3; ++k) EXPECT_FLOAT_EQ(normal[k], c.normalAfter[k]);
+
+    // Same points and triangles as the plain cut, only moved.
+    const auto cut = GetPlanecutOutput(mesh, c.origin.data(), c.normal.data(), false);
+    ASSERT_EQ(result.numPoints, cut->GetNumberOfPoints());
+    ASSERT_EQ(result.numTriangles, cut->GetNumberOfCells());
+    MeshResult cutResult;
+    MeshFromPolydata(cut, cutResult.points.data(), &cutResult.numPoints, cutResult.triangles.data(),
+                     &cutResult.numTriangles);
+    const FlatMesh aligned = result.mesh();
+    EXPECT_EQ(aligned.triangles, cutResult.mesh().triangles);
+
+    const auto L = linearPart(cutResult.mesh(), aligned);
+    for (const Direction& d : c.directions) {
+      const Vec image = apply(L, d.from);
+      for (int k = 0; k < 3; ++k) EXPECT_NEAR(image[k], d.to[k], 1e-5) << "component " << k;
+    }
+
+    const auto bounds = qx::test::boundsOf(aligned);
+    EXPECT_NEAR(bounds.lo[2], 0.0, 1e-5);
+    EXPECT_NEAR(bounds.lo[0] + bounds.hi[0], 0.0, 1e-5);
+    EXPECT_NEAR(bounds.lo[1] + bounds.hi[1], 0.0, 1e-5);
+    EXPECT_TRUE(qx::test::isClosedAndConsistent(aligned));
+  }
+}
+
+TEST(AlignToPrintingBed, UpwardsCutOnlyMovesDownAndCentres) {
+  std::array<float, 3> normal = {0, 0, 1};
+  const std::array<float, 3> origin = {0, 0, 2};
+  MeshResult result;
+  alignToPrintingBed()(kBlock.points.data(), kBlock.pointCount(), kBlock.triangles.data(), kBlock.triangleCount(),
+                       origin.data(), normal.data(), result.points.data(), &result.numPoints, result.triangles.data(),
+                       &result.numTriangles);
+  const auto bounds = qx::test::boundsOf(result.mesh());
+  EXPECT_NEAR(bounds.hi[2], 2.0, 1e-6);
+  EXPECT_NEAR(bounds.lo[0], -1.125, 1e-6);
+  EXPECT_NEAR(bounds.hi[0], 1.125, 1e-6);
+  EXPECT_NEAR(bounds.lo[1], -1.5, 1e-6);
+}
+
+TEST(AlignToPrintingBed, EmptyCutWritesZeroCountsOnly) {
+  std::array<float, 3> normal = {0, 0, 3};
+  const std::array<float, 3> origin = {0, 0, 10};
+  MeshResult result;
+  alignToPrintingBed()(kBlock.points.data(), kBlock.pointCount(), kBlock.triangles.data(), kBlock.triangleCount(),
+                       origin.data(), normal.data(), result.points.data(), &result.numPoints, result.triangles.data(),
+                       &result.numTriangles);
+  EXPECT_EQ(result.numPoints, 0);
+  EXPECT_EQ(result.numTriangles, 0);
+  EXPECT_EQ(result.points[0], MeshResult::kUnsetCoordinate);
+  EXPECT_EQ(result.triangles[0], MeshResult::kUnset);
+  EXPECT_FLOAT_EQ(normal[2], 1.0f);
+}
