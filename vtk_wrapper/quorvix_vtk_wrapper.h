@@ -36,6 +36,12 @@ QX_EXPORT void ClipClosedSurface(const float* inPoints, int numPoints, const int
                                  const float* planeOrigin, const float* planeNormal, float* outPoints,
                                  int* outNumPoints, int* outTriangles, int* outNumTriangles);
 
+// Cuts like ClipClosedSurface, then turns the part so that the cut face lies on z = 0 with the part
+// above it, and centres its bounding box on x = y = 0. Leaves `planeNormal` normalised.
+QX_EXPORT void AlignToPrintingBed(const float* inPoints, int numPoints, const int* inTriangles, int numTriangles,
+                                  const float* planeOrigin, float* planeNormal, float* outPoints, int* outNumPoints,
+                                  int* outTriangles, int* outNumTriangles);
+
 // --- Editing ---
 
 // Union (1), intersection (2) or difference A minus B (3) of two closed meshes. Any other code
