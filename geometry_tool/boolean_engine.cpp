@@ -1,0 +1,85 @@
+// The one translation unit that instantiates CGAL's corefinement: it is slow and memory-hungry to
+// compile, so everything else reaches it through boolean_engine.h.
+#include "boolean_engine.h"
+
+#include <CGAL/Polygon_mesh_processing/corefinement.h>
+#include <CGAL/Polygon_mesh_processing/orientation.h>
+#include <CGAL/Polygon_mesh_processing/self_intersections.h>
+#include <CGAL/boost/graph/helpers.h>
+
+#include <utility>
+
+namespace qx::geometry {
+
+namespace PMP = CGAL::Polygon_mesh_processing;
+
+namespace {
+
+bool hasNoFaces(const WorkingMesh& mesh) { return mesh.number_of_faces() == 0; }
+
+BooleanOutcome refused(std::string operand, std::string reason) {
+  return BooleanOutcome{false, Refusal{std::move(operand), std::move(reason)}};
+}
+
+BooleanOutcome succeeded() { return BooleanOutcome{true, {}}; }
+
+// Corefinement only says that some face near the intersection curve crosses another face of the
+// same operand. A result of an earlier operation is sound by construction, so the blame goes to the
+// other operand; between two input meshes one full check decides.
+std::string selfIntersectingOperand(const Operand& a, const Operand& b) {
+  if (!a.fromInput) return b.name;
+  if (!b.fromInput) return a.name;
+  return PMP::does_self_intersect(a.mesh) ? a.name : b.name;
+}
+
+}  // namespace
+
+std::string operandDefect(const WorkingMesh& mesh) {
+  if (hasNoFaces(mesh)) return {};
+  if (!CGAL::is_triangle_mesh(mesh)) return "has faces that are not triangles";
+  if (!CGAL::is_closed(mesh)) return "is not closed";
+  if (!PMP::does_bound_a_volume(mesh)) return "does not bound a volume";
+  // An inside-out surface bounds the unbounded outside, which the host never means.
+  if (!PMP::is_outward_oriented(mesh)) return "is inside out";
+  return {};
+}
+
+BooleanOutcome computeBoolean(BooleanOperation operation, Operand a, Operand b, WorkingMesh& result) {
+  for (const Operand* operand : {&a, &b}) {
+    std::string defect = operandDefect(operand->mesh);
+    if (!defect.empty()) return refused(operand->name, std::move(defect));
+  }
+
+  const bool isUnion = operation == BooleanOperation::Union;
+  if (hasNoFaces(b.mesh)) {
+    result = std::move(a.mesh);
+    return succeeded();
+  }
+  if (hasNoFaces(a.mesh)) {
+    result = isUnion ? std::move(b.mesh) : WorkingMesh();
+    return succeeded();
+  }
+
+  WorkingMesh out;
+  bool manifold = false;
+  try {
+    const auto checkSelfIntersections = PMP::parameters::throw_on_self_intersection(true);
+    manifold = isUnion ? PMP::corefine_and_compute_union(a.mesh, b.mesh, out, checkSelfIntersections)
+                       : PMP::corefine_and_compute_difference(a.mesh, b.mesh, out, checkSelfIntersections);
+  } catch (const PMP::Corefinement::Self_intersection_exception&) {
+    // Thrown while the intersections are being searched, before either operand is modified.
+    return refused(selfIntersectingOperand(a, b), "intersects itself");
+  }
+  if (!manifold) {
+    return refused({}, "the result would not be a manifold surface (the operands touch along an edge)");
+  }
+  result = std::move(out);
+  return succeeded();
+}
+
+std::string describeRefusal(const Refusal& refusal) {
+  if (refusal.operand.empty()) return "boolean operation refused: " + refusal.reason;
+  return "boolean operation refused: " + refusal.operand + " " + refusal.reason;
+}
+
+}  // namespace qx::geometry

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <CGAL/Exact_predicates_exact_constructions_kernel.h>
+#include <CGAL/Surface_mesh.h>
+
+#include <string>
+
+namespace qx::geometry {
+
+// Exact constructions, so that a chain of operations rounds to doubles only once, at the end.
+using ExactKernel = CGAL::Exact_predicates_exact_constructions_kernel;
+using WorkingMesh = CGAL::Surface_mesh<ExactKernel::Point_3>;
+
+enum class BooleanOperation { Union, Difference };
+
+// An operand of a boolean operation. The operation refines the mesh in place.
+// `fromInput` marks a mesh built straight from doubles; only such a mesh may be checked for
+// self-intersection after a failure (on constructed exact points that check is far too slow).
+struct Operand {
+  WorkingMesh& mesh;
+  std::string name;
+  bool fromInput;
+};
+
+// Why an operation was refused: the operand at fault (empty when no single one is) and the reason.
+struct Refusal {
+  std::string operand;
+  std::string reason;
+};
+
+struct BooleanOutcome {
+  bool succeeded = false;
+  Refusal refusal;  // meaningful only when the operation did not succeed
+};
+
+// Returns why the engine cannot take `mesh` as an operand, or an empty string when it can.
+// An empty mesh is always acceptable: it is the neutral element.
+std::string operandDefect(const WorkingMesh& mesh);
+
+// result = a op b, all triangles, no merging of coplanar facets. Empty operands are neutral
+// (A + 0 = A, A - 0 = A, 0 - B = 0). Refuses operands that are not closed, do not bound a volume,
+// face inwards or intersect themselves near the other operand, and results that would not be
+// manifold; on a
+// refusal `result` is left as it was. Does not throw for geometric reasons.
+BooleanOutcome computeBoolean(BooleanOperation operation, Operand a, Operand b, WorkingMesh& result);
+
+// Line printed when a verbose caller reports a refusal.
+std::string describeRefusal(const Refusal& refusal);
+
+}  // namespace qx::geometry

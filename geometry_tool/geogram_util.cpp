@@ -1,0 +1,199 @@
+#include "geogram_util.h"
+
+#include <cmath>
+#include <initializer_list>
+#include <iostream>
+#include <limits>
+#include <locale>
+#include <memory>
+#include <sstream>
+#include <stdexcept>
+#include <utility>
+#include <vector>
+
+#include "qx_boundary_guard.h"
+
+using qx::geometry::BooleanOperation;
+using qx::geometry::BooleanOutcome;
+using qx::geometry::WorkingMesh;
+
+namespace {
+
+// 3 * count must fit the record's unsigned 32-bit arithmetic.
+constexpr uint32_t kMaxRecordCount = std::numeric_limits<uint32_t>::max() / 3;
+
+void printLine(const std::string& text) { std::cout << text << std::endl; }
+
+// The stream's default format (six significant digits), whatever the host did to std::cout.
+std::ostringstream defaultFormatStream() {
+  std::ostringstream stream;
+  stream.imbue(std::locale::classic());
+  return stream;
+}
+
+// Nearest double to an exact coordinate. Input coordinates and most others are doubles already;
+// only constructed points need their exact value.
+double roundedCoordinate(const WorkingMesh::Point& point, int axis) {
+  const CGAL::Interval_nt<false> approx = CGAL::approx(point).cartesian(axis);
+  if (approx.inf() == approx.sup()) return approx.inf();
+  const auto& exactValue = CGAL::exact(point).cartesian(axis);
+  const std::pair<double, double> bounds = CGAL::to_interval(exactValue);
+  if (bounds.first == bounds.second) return bounds.first;
+  if (std::nextafter(bounds.first, bounds.second) != bounds.second) return CGAL::to_double(exactValue);
+  using Exact = std::decay_t<decltype(exactValue)>;
+  const Exact midpoint = (Exact(bounds.first) + Exact(bounds.second)) / 2;
+  return exactValue < midpoint ? bounds.first : bounds.second;
+}
+
+struct NamedRecord {
+  const Mesh3Data* record;
+  const char* name;
+};
+
+// Converts the operands, runs the chain ((r1 op r2) op r3) ... exactly and writes out_mesh last,
+// and only when every step succeeded. Prints what verbose asks for, in the callers' order.
+void runChain(BooleanOperation operation, std::initializer_list<NamedRecord> records, Mesh3Data& out, bool verbose,
+              bool progressLines) {
+  std::vector<WorkingMesh> meshes(records.size());
+  std::size_t next = 0;
+  for (const NamedRecord& named : records) qxmesh_to_geomesh(*named.record, meshes[next++]);
+  if (verbose) {
+    for (const NamedRecord& named : records) named.record->print_diagnostics(named.name);
+  }
+  if (verbose && progressLines) printLine("RUNNING mesh_union");
+
+  const NamedRecord* named = records.begin();
+  WorkingMesh accumulated = std::move(meshes[0]);
+  std::string accumulatedName = named[0].name;
+  bool accumulatedFromInput = true;
+  for (std::size_t i = 1; i < meshes.size(); ++i) {
+    // A step with an empty operand hands an input mesh on unchanged.
+    const bool stepPassesInputOn = accumulated.number_of_faces() == 0 || meshes[i].number_of_faces() == 0;
+    WorkingMesh stepResult;
+    const BooleanOutcome outcome =
+        qx::geometry::computeBoolean(operation, {accumulated, accumulatedName, accumulatedFromInput},
+                                     {meshes[i], named[i].name, true}, stepResult);
+    if (!outcome.succeeded) {
+      if (verbose) printLine(qx::geometry::describeRefusal(outcome.refusal));
+      return;
+    }
+    accumulated = std::move(stepResult);
+    accumulatedName = "(" + accumulatedName + (operation == BooleanOperation::Union ? " + " : " - ") +
+                      named[i].name + ")";
+    accumulatedFromInput = accumulatedFromInput && stepPassesInputOn;
+  }
+
+  if (verbose && progressLines) printLine("FINISHED mesh_union");
+  qxmesh_from_geomesh(accumulated, out);
+  if (verbose) out.print_diagnostics("out_mesh");
+}
+
+}  // namespace
+
+void Mesh3Data::print_diagnostics(const std::string& label) const {
+  const std::string rule(80, '-');
+  printLine("");
+  printLine(rule);
+  printLine("(umanaged) <G3DMesh3Data> - " + label);
+  printLine(rule);
+  printLine("pointN = " + std::to_string(pointN));
+  printLine("triangleN = " + std::to_string(triangleN));
+  if (points) {
+    std::ostringstream line = defaultFormatStream();
+    line << "points = ";
+    for (std::size_t v = 0; v < pointN; ++v) {
+      line << '(' << points[3 * v] << ',' << points[3 * v + 1] << ',' << points[3 * v + 2] << ") ";
+    }
+    printLine(line.str());
+  }
+  if (triangles) {
+    std::ostringstream line = defaultFormatStream();
+    line << "triangles = ";
+    for (std::size_t t = 0; t < triangleN; ++t) {
+      line << '(' << triangles[3 * t] << ',' << triangles[3 * t + 1] << ',' << triangles[3 * t + 2] << ") ";
+    }
+    printLine(line.str());
+    printLine(rule);
+  }
+}
+
+void qxmesh_to_geomesh(const Mesh3Data& record, WorkingMesh& mesh) {
+  using Vertex = WorkingMesh::Vertex_index;
+  WorkingMesh built;
+  built.reserve(record.pointN, std::size_t(record.triangleN) * 3 / 2 + 1, record.triangleN);
+  for (std::size_t v = 0; v < record.pointN; ++v) {
+    const double* xyz = record.points + 3 * v;
+    built.add_vertex(WorkingMesh::Point(xyz[0], xyz[1], xyz[2]));
+  }
+  for (std::size_t t = 0; t < record.triangleN; ++t) {
+    const uint32_t* corners = record.triangles + 3 * t;
+    if (corners[0] >= record.pointN || corners[1] >= record.pointN || corners[2] >= record.pointN) continue;
+    built.add_face(Vertex(corners[0]), Vertex(corners[1]), Vertex(corners[2]));
+  }
+  mesh = std::move(built);
+}
+
+void qxmesh_from_geomesh(const WorkingMesh& mesh, Mesh3Data& record) {
+  const std::size_t pointCount = mesh.number_of_vertices();
+  const std::size_t triangleCount = mesh.number_of_faces();
+  if (pointCount > kMaxRecordCount || triangleCount > kMaxRecordCount) {
+    throw std::length_error("mesh too large for a Mesh3Data record");
+  }
+
+  // Removed elements leave holes in the index range; number the live vertices densely.
+  std::vector<uint32_t> denseIndex;
+  if (mesh.has_garbage()) {
+    denseIndex.assign(mesh.num_vertices(), 0);
+    uint32_t nextIndex = 0;
+    for (const auto v : mesh.vertices()) denseIndex[v.idx()] = nextIndex++;
+  }
+  const auto indexOf = [&](WorkingMesh::Vertex_index v) {
+    return denseIndex.empty() ? uint32_t(v.idx()) : denseIndex[v.idx()];
+  };
+
+  std::unique_ptr<double[]> points(new double[3 * pointCount]);
+  std::unique_ptr<uint32_t[]> triangles(new uint32_t[3 * triangleCount]);
+  std::size_t p = 0;
+  for (const auto v : mesh.vertices()) {
+    const WorkingMesh::Point& point = mesh.point(v);
+    for (int axis = 0; axis < 3; ++axis) points[p++] = roundedCoordinate(point, axis);
+  }
+  std::size_t t = 0;
+  for (const auto f : mesh.faces()) {
+    // The face's halfedge points at its first corner, as the mesh was built.
+    auto h = mesh.halfedge(f);
+    for (int corner = 0; corner < 3; ++corner) {
+      triangles[t++] = indexOf(mesh.target(h));
+      h = mesh.next(h);
+    }
+  }
+
+  record.pointN = uint32_t(pointCount);
+  record.triangleN = uint32_t(triangleCount);
+  record.points = points.release();
+  record.triangles = triangles.release();
+}
+
+extern "C" {
+
+void geogram_combine_mesh(const Mesh3Data* mesh_a, const Mesh3Data* mesh_b, Mesh3Data* out_mesh, bool verbose) {
+  qx::guardedCall([&] {
+    runChain(BooleanOperation::Union, {{mesh_a, "mesh_a"}, {mesh_b, "mesh_b"}}, *out_mesh, verbose, true);
+  });
+}
+
+void geogram_combine_mesh_v2(const Mesh3Data* mesh_a, const Mesh3Data* mesh_b, const Mesh3Data* mesh_c,
+                             Mesh3Data* out_mesh, bool verbose) {
+  qx::guardedCall([&] {
+    runChain(BooleanOperation::Union, {{mesh_a, "mesh_a"}, {mesh_b, "mesh_b"}, {mesh_c, "mesh_c"}}, *out_mesh,
+             verbose, true);
+  });
+}
+
+void geogram_subtract_mesh(const Mesh3Data* mesh_a, const Mesh3Data* mesh_b, Mesh3Data* out_mesh, bool verbose) {
+  qx::guardedCall([&] {
+    runChain(BooleanOperation::Difference, {{mesh_a, "mesh_a"}, {mesh_b, "mesh_b"}}, *out_mesh, verbose, false);
+  });
+}
+
+}  // extern "C"

@@ -1,0 +1,96 @@
+// Operands the engine cannot unite soundly are refused: the output record stays exactly as it was,
+// nothing is printed unless verbose asks for one line naming the operand and the reason.
+#include <algorithm>
+#include <sstream>
+#include <vector>
+
+#include "boolean_library.h"
+
+namespace qx::test {
+namespace {
+
+using geometry::FlatMesh;
+
+FlatMesh withoutLastTriangle(FlatMesh mesh) {
+  mesh.triangles.resize(mesh.triangles.size() - 3);
+  return mesh;
+}
+
+FlatMesh inverted(FlatMesh mesh) {
+  for (std::size_t t = 0; t < mesh.triangles.size(); t += 3) std::swap(mesh.triangles[t + 1], mesh.triangles[t + 2]);
+  return mesh;
+}
+
+struct RefusalCase {
+  const char* name;
+  Call call;
+  std::vector<FlatMesh> operands;
+  const char* verboseLine;  // last line printed when verbose
+};
+
+std::vector<RefusalCase> refusalCases() {
+  const FlatMesh none;
+  const char* touching =
+      "boolean operation refused: the result would not be a manifold surface (the operands touch along "
+      "an edge)";
+  return {
+      {"OpenFirstOperand", Call::Union, {withoutLastTriangle(unitCube()), unitCube(.5, .5, .5)},
+       "boolean operation refused: mesh_a is not closed"},
+      {"OpenOperandBesideEmptyOne", Call::Union, {none, withoutLastTriangle(unitCube())},
+       "boolean operation refused: mesh_b is not closed"},
+      {"OpenSubtrahend", Call::Difference, {unitCube(), withoutLastTriangle(unitCube(.5, .5, .5))},
+       "boolean operation refused: mesh_b is not closed"},
+      {"OpenThirdOperand", Call::UnionOfThree, {unitCube(), unitCube(.5, .5, .5), withoutLastTriangle(unitCube(1, 1, 1))},
+       "boolean operation refused: mesh_c is not closed"},
+      {"InsideOutOperand", Call::Union, {unitCube(), inverted(unitCube(.5, .5, .5))},
+       "boolean operation refused: mesh_b is inside out"},
+      {"TriangleWithMissingVertex", Call::Union,
+       {[] { FlatMesh m = unitCube(); m.triangles[5] = 8; return m; }(), unitCube(.5, .5, .5)},
+       "boolean operation refused: mesh_a is not closed"},
+      {"SelfIntersectingOperand", Call::Union,
+       {unitCube(.25, .25, .25), geometry::concatenated(unitCube(), unitCube(.5, .5, .5))},
+       "boolean operation refused: mesh_b intersects itself"},
+      {"SelfIntersectingFirstOperand", Call::Difference,
+       {geometry::concatenated(unitCube(), unitCube(.5, .5, .5)), unitCube(.25, .25, .25)},
+       "boolean operation refused: mesh_a intersects itself"},
+      {"CubesTouchingAlongAnEdge", Call::Union, {unitCube(), unitCube(1, 1, 0)}, touching},
+  };
+}
+
+std::string lastLine(const std::string& text) {
+  std::istringstream lines(text);
+  std::string line, last;
+  while (std::getline(lines, line)) last = line;
+  return last;
+}
+
+class BooleanRefusals : public testing::TestWithParam<RefusalCase> {};
+
+TEST_P(BooleanRefusals, LeaveTheRecordUntouched) {
+  for (const bool verbose : {false, true}) {
+    RefusalCase c = GetParam();
+    double oldPoints[3] = {1, 2, 3};
+    uint32_t oldTriangles[3] = {4, 5, 6};
+    Mesh3Data out{7, 9, oldPoints, oldTriangles};
+    const std::string printed = capturedStdout([&] { runCall(booleanLibrary(), c.call, c.operands, out, verbose); });
+
+    EXPECT_EQ(out.pointN, 7u);
+    EXPECT_EQ(out.triangleN, 9u);
+    EXPECT_EQ(out.points, oldPoints);
+    EXPECT_EQ(out.triangles, oldTriangles);
+    EXPECT_EQ(oldPoints[0], 1);
+    EXPECT_EQ(oldTriangles[0], 4u);
+    if (verbose) {
+      EXPECT_EQ(lastLine(printed), c.verboseLine);
+      EXPECT_EQ(printed.find("FINISHED mesh_union"), std::string::npos);
+      EXPECT_EQ(printed.find("out_mesh"), std::string::npos);
+    } else {
+      EXPECT_EQ(printed, "");
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(GeometryTool, BooleanRefusals, testing::ValuesIn(refusalCases()), CaseName());
+
+}  // namespace
+}  // namespace qx::test
