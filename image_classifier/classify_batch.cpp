@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "image_batch_copy.h"
 #include "ort_api.h"
 
 namespace qx::image_classifier {
@@ -71,7 +72,7 @@ std::vector<float> classifyBatch(const char* modelPath, int32_t imageCount, cons
   if (elementCount < 0)
     throw std::length_error(
         formatMessage("a batch of %d images does not fit the 32-bit element count", static_cast<int>(imageCount)));
-  std::vector<float> batch(imageData, imageData + elementCount);
+  ImageBatchCopy batch(imageData, static_cast<size_t>(elementCount));
 
   OrtMemoryInfo* memoryInfoRaw = nullptr;
   ort::check(api.CreateCpuMemoryInfo(OrtArenaAllocator, OrtMemTypeDefault, &memoryInfoRaw));
@@ -79,7 +80,7 @@ std::vector<float> classifyBatch(const char* modelPath, int32_t imageCount, cons
   if (!memoryInfo) failAllocation();
 
   OrtValue* inputRaw = nullptr;
-  ort::check(api.CreateTensorWithDataAsOrtValue(memoryInfo.get(), batch.data(), batch.size() * sizeof(float),
+  ort::check(api.CreateTensorWithDataAsOrtValue(memoryInfo.get(), batch.data(), batch.bytes(),
                                                 shape.data(), shape.size(),
                                                 ONNX_TENSOR_ELEMENT_DATA_TYPE_FLOAT, &inputRaw));
   Owned<OrtValue> input(inputRaw);

@@ -1,0 +1,87 @@
+// process against the same work done straight through the runtime's C API (session creation, one
+// run over the caller's images, the scores copied out), so the ratio is the library's own
+// overhead: the private copy of the batch and the wrapping around the runtime.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <vector>
+
+#include "library_loader.h"
+#include "ort_api.h"
+
+namespace {
+
+using ProcessFunction = void(const char*, int32_t, const float*, float*, int32_t);
+using qx::ort::Owned;
+
+constexpr int kFloatsPerImage = 4 * 256 * 256;
+constexpr int kScores = 5;
+
+void runDirectly(const char* modelPath, int32_t imageCount, float* images, float* scores) {
+  const OrtApi& api = qx::ort::api();
+  Owned<OrtEnv> env = qx::ort::make<OrtEnv>(api.CreateEnv, ORT_LOGGING_LEVEL_WARNING, "image_classifier_bench");
+  qx::ort::check(api.SetLanguageProjection(env.get(), ORT_PROJECTION_CPLUSPLUS));
+  Owned<OrtSessionOptions> options = qx::ort::make<OrtSessionOptions>(api.CreateSessionOptions);
+  qx::ort::check(api.SetSessionGraphOptimizationLevel(options.get(), ORT_ENABLE_EXTENDED));
+  Owned<OrtSession> session = qx::ort::make<OrtSession>(api.CreateSession, env.get(), modelPath, options.get());
+  Owned<OrtMemoryInfo> memoryInfo =
+      qx::ort::make<OrtMemoryInfo>(api.CreateCpuMemoryInfo, OrtArenaAllocator, OrtMemTypeDefault);
+  const std::array<int64_t, 4> shape{imageCount, 4, 256, 256};
+  Owned<OrtValue> input = qx::ort::make<OrtValue>(
+      api.CreateTensorWithDataAsOrtValue, memoryInfo.get(), static_cast<void*>(images),
+      static_cast<size_t>(imageCount) * kFloatsPerImage * sizeof(float), shape.data(), shape.size(),
+      ONNX_TENSOR_ELEMENT_DATA_TYPE_FLOAT);
+  const char* inputNames[] = {"images"};
+  const char* outputNames[] = {"scores"};
+  const OrtValue* inputs[] = {input.get()};
+  OrtValue* outputRaw = nullptr;
+  qx::ort::check(api.Run(session.get(), nullptr, inputNames, inputs, 1, outputNames, 1, &outputRaw));
+  Owned<OrtValue> output(outputRaw);
+  float* outputData = nullptr;
+  qx::ort::check(api.GetTensorMutableData(output.get(), reinterpret_cast<void**>(&outputData)));
+  std::copy(outputData, outputData + imageCount * kScores, scores);
+}
+
+double secondsOf(const std::chrono::steady_clock::time_point& start) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Timed: process. Counters: the direct path's time and process's time as a multiple of it.
+void BM_ProcessAgainstDirectRuntime(benchmark::State& state) {
+  const qx::test::LoadedLibrary library(QX_LIB_IMAGE_CLASSIFIER);
+  auto process = library.bind<ProcessFunction>("process");
+  const auto imageCount = static_cast<int32_t>(state.range(0));
+  std::vector<float> images(static_cast<size_t>(imageCount) * kFloatsPerImage);
+  for (size_t i = 0; i < images.size(); ++i) images[i] = static_cast<float>(i % 251) / 251.0f;
+  std::vector<float> scores(static_cast<size_t>(imageCount) * kScores);
+
+  double processSeconds = 0.0;
+  double directSeconds = 0.0;
+  for (auto _ : state) {
+    auto start = std::chrono::steady_clock::now();
+    process(QX_IMAGE_CLASSIFIER_MODEL, imageCount, images.data(), scores.data(), 0);
+    const double elapsed = secondsOf(start);
+    state.SetIterationTime(elapsed);
+    processSeconds += elapsed;
+    benchmark::DoNotOptimize(scores.data());
+
+    start = std::chrono::steady_clock::now();
+    runDirectly(QX_IMAGE_CLASSIFIER_MODEL, imageCount, images.data(), scores.data());
+    directSeconds += secondsOf(start);
+    benchmark::DoNotOptimize(scores.data());
+  }
+  const double iterations = static_cast<double>(state.iterations());
+  state.counters["direct_ms"] = directSeconds / iterations * 1e3;
+  state.counters["process_over_direct"] = processSeconds / directSeconds;
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * imageCount * kFloatsPerImage *
+                          static_cast<int64_t>(sizeof(float)));
+}
+
+BENCHMARK(BM_ProcessAgainstDirectRuntime)->Arg(1)->Arg(8)->Arg(64)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
