@@ -9,6 +9,7 @@
 #include <vtkPoints.h>
 #include <vtkPolyDataNormals.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -52,31 +53,53 @@ vtkSmartPointer<vtkPolyData> PolydataFromMesh(const float* inPoints, int numPoin
   return normals->GetOutput();
 }
 
-void MeshFromPolydata(const vtkSmartPointer<vtkPolyData>& polyData, float* outPoints, int* outNumPoints,
-                      int* outTriangles, int* outNumTriangles) {
-  const vtkIdType pointCount = polyData->GetNumberOfPoints();
-  *outNumPoints = static_cast<int>(static_cast<std::int32_t>(pointCount));
-  *outNumTriangles = static_cast<int>(static_cast<std::int32_t>(polyData->GetNumberOfCells()));
+namespace {
 
+std::int32_t low32(vtkIdType id) { return static_cast<std::int32_t>(id); }
+
+void writePoints(vtkPolyData* polyData, vtkIdType pointCount, float* outPoints) {
+  // Single-precision point sets copy straight out; anything else is narrowed value by value.
+  auto* floats = vtkFloatArray::FastDownCast(polyData->GetPoints() ? polyData->GetPoints()->GetData() : nullptr);
+  if (floats && floats->GetNumberOfComponents() == 3) {
+    std::copy_n(floats->GetPointer(0), 3 * pointCount, outPoints);
+    return;
+  }
   double point[3];
   for (vtkIdType j = 0; j < pointCount; ++j) {
     polyData->GetPoint(j, point);
-    outPoints[3 * j] = static_cast<float>(point[0]);
-    outPoints[3 * j + 1] = static_cast<float>(point[1]);
-    outPoints[3 * j + 2] = static_cast<float>(point[2]);
+    for (int k = 0; k < 3; ++k) outPoints[3 * j + k] = static_cast<float>(point[k]);
   }
+}
 
-  vtkCellArray* polys = polyData->GetPolys();
-  if (!polys) return;
+// Polygons with fewer than three points have no triangle to give.
+template <typename Offsets, typename Connectivity>
+void writePolygons(const Offsets* offsets, const Connectivity* connectivity, vtkIdType cellCount, int* outTriangles) {
   vtkIdType written = 0;
-  vtkIdType size = 0;
-  const vtkIdType* ids = nullptr;
-  for (polys->InitTraversal(); polys->GetNextCell(size, ids);) {
-    // Polygons with fewer than three points have no triangle to give.
-    if (size < 3) continue;
-    for (int k = 0; k < 3; ++k) outTriangles[3 * written + k] = static_cast<int>(static_cast<std::int32_t>(ids[k]));
+  for (vtkIdType c = 0; c < cellCount; ++c) {
+    const auto begin = offsets[c];
+    if (offsets[c + 1] - begin < 3) continue;
+    for (int k = 0; k < 3; ++k) outTriangles[3 * written + k] = low32(static_cast<vtkIdType>(connectivity[begin + k]));
     ++written;
   }
+}
+
+}  // namespace
+
+void MeshFromPolydata(const vtkSmartPointer<vtkPolyData>& polyData, float* outPoints, int* outNumPoints,
+                      int* outTriangles, int* outNumTriangles) {
+  const vtkIdType pointCount = polyData->GetNumberOfPoints();
+  *outNumPoints = low32(pointCount);
+  *outNumTriangles = low32(polyData->GetNumberOfCells());
+  writePoints(polyData, pointCount, outPoints);
+
+  vtkCellArray* polys = polyData->GetPolys();
+  if (!polys || polys->GetNumberOfCells() == 0) return;
+  if (polys->IsStorage64Bit())
+    writePolygons(polys->GetOffsetsArray64()->GetPointer(0), polys->GetConnectivityArray64()->GetPointer(0),
+                  polys->GetNumberOfCells(), outTriangles);
+  else
+    writePolygons(polys->GetOffsetsArray32()->GetPointer(0), polys->GetConnectivityArray32()->GetPointer(0),
+                  polys->GetNumberOfCells(), outTriangles);
 }
 
 vtkSmartPointer<vtkPolyData> GetPlanecutOutput(const vtkSmartPointer<vtkPolyData>& mesh, const float planeOrigin[3],

@@ -13,8 +13,8 @@
 
 namespace {
 
-using qx::test::FlatMesh;
-using qx::test::MeshResult;
+using qx::test::cut::FlatMesh;
+using qx::test::cut::MeshResult;
 using Vec = std::array<double, 3>;
 
 using AlignFn = void(const float*, int, const int*, int, const float*, float*, float*, int*, int*, int*);
@@ -54,7 +54,7 @@ Vec apply(const std::array<Vec, 3>& L, const Vec& d) {
           L[2][0] * d[0] + L[2][1] * d[1] + L[2][2] * d[2]};
 }
 
-const FlatMesh kBlock = qx::test::boxMesh({-1.0f, -1.5f, 0.0f}, {1.25f, 1.5f, 4.0f});
+const FlatMesh kBlock = qx::test::cut::boxMesh({-1.0f, -1.5f, 0.0f}, {1.25f, 1.5f, 4.0f});
 
 }  // namespace
 
@@ -110,11 +110,11 @@ TEST(AlignToPrintingBed, TurnsTheCutFaceOntoTheBed) {
       for (int k = 0; k < 3; ++k) EXPECT_NEAR(image[k], d.to[k], 1e-5) << "component " << k;
     }
 
-    const auto bounds = qx::test::boundsOf(aligned);
+    const auto bounds = qx::test::cut::boundsOf(aligned);
     EXPECT_NEAR(bounds.lo[2], 0.0, 1e-5);
     EXPECT_NEAR(bounds.lo[0] + bounds.hi[0], 0.0, 1e-5);
     EXPECT_NEAR(bounds.lo[1] + bounds.hi[1], 0.0, 1e-5);
-    EXPECT_TRUE(qx::test::isClosedAndConsistent(aligned));
+    EXPECT_TRUE(qx::test::cut::isClosedAndConsistent(aligned));
   }
 }
 
@@ -125,7 +125,7 @@ TEST(AlignToPrintingBed, UpwardsCutOnlyMovesDownAndCentres) {
   alignToPrintingBed()(kBlock.points.data(), kBlock.pointCount(), kBlock.triangles.data(), kBlock.triangleCount(),
                        origin.data(), normal.data(), result.points.data(), &result.numPoints, result.triangles.data(),
                        &result.numTriangles);
-  const auto bounds = qx::test::boundsOf(result.mesh());
+  const auto bounds = qx::test::cut::boundsOf(result.mesh());
   EXPECT_NEAR(bounds.hi[2], 2.0, 1e-6);
   EXPECT_NEAR(bounds.lo[0], -1.125, 1e-6);
   EXPECT_NEAR(bounds.hi[0], 1.125, 1e-6);
