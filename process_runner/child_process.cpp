@@ -9,7 +9,6 @@
 #include <unistd.h>
 
 #include <cstdint>
-#include <new>
 
 extern char** environ;
 
@@ -156,31 +155,6 @@ int reapWhenEnded(pid_t pid) {
   pthread_sigmask(SIG_SETMASK, &previous, nullptr);
   pthread_attr_destroy(&attributes);
   return error;
-}
-
-ReadResult readToEnd(int fd) {
-  ReadResult result;
-  std::size_t capacity = 0;
-  for (;;) {
-    if (result.size == capacity) {
-      // realloc of large blocks remaps pages instead of copying them.
-      const std::size_t grown = capacity == 0 ? 64 * 1024 : capacity * 2;
-      void* larger = std::realloc(result.bytes.get(), grown);
-      if (!larger) throw std::bad_alloc();
-      result.bytes.release();
-      result.bytes.reset(static_cast<unsigned char*>(larger));
-      capacity = grown;
-    }
-    const ssize_t count = read(fd, result.bytes.get() + result.size, capacity - result.size);
-    if (count > 0) {
-      result.size += static_cast<std::size_t>(count);
-    } else if (count == 0) {
-      return result;
-    } else if (errno != EINTR) {
-      result.error = errno;
-      return result;
-    }
-  }
 }
 
 }  // namespace qx::runner

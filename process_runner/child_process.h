@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "malloc_block.h"
 #include "unique_fd.h"
 
 namespace qx::runner {
@@ -26,15 +25,5 @@ void waitForChild(pid_t pid);
 // Reaps the child on a background thread once it ends, without touching the host's SIGCHLD
 // handling. Returns 0 or an errno value (the child is then left unwatched).
 int reapWhenEnded(pid_t pid);
-
-struct ReadResult {
-  MallocBlock<unsigned char> bytes;  // null when nothing was read
-  std::size_t size = 0;
-  int error = 0;  // errno value of a failed read, 0 at a clean end
-};
-
-// Reads `fd` until every holder of the pipe's write end has closed it. Throws std::bad_alloc when
-// memory runs out.
-ReadResult readToEnd(int fd);
 
 }  // namespace qx::runner

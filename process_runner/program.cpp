@@ -3,7 +3,6 @@
 #include <errno.h>
 
 #include <cstring>
-#include <new>
 #include <optional>
 #include <string>
 #include <vector>
@@ -11,8 +10,8 @@
 #include "argument_splitter.h"
 #include "child_process.h"
 #include "failure_report.h"
-#include "malloc_block.h"
 #include "opener.h"
+#include "output_reader.h"
 #include "program_lookup.h"
 #include "text_encoding.h"
 
@@ -41,23 +40,6 @@ class RunningChild {
   pid_t pid_;
   UniqueFd output_;
 };
-
-// The decoded text as the host receives it: n units and a zero unit in one malloc block.
-char16_t* textBlockFrom(const unsigned char* bytes, std::size_t size) {
-  const std::size_t capacity = decodedCapacity(size) + 1;
-  MallocBlock<char16_t> block(static_cast<char16_t*>(std::malloc(capacity * sizeof(char16_t))));
-  if (!block) throw std::bad_alloc();
-  const std::size_t units = size == 0 ? 0 : decodeOutput(bytes, size, block.get());
-  block.get()[units] = 0;
-  if (units + 1 < capacity) {
-    // Give back what the decoding did not use; keeping the larger block is fine too.
-    if (void* fitted = std::realloc(block.get(), (units + 1) * sizeof(char16_t))) {
-      block.release();
-      block.reset(static_cast<char16_t*>(fitted));
-    }
-  }
-  return block.release();
-}
 
 void watch(pid_t pid, const std::string& target) {
   if (int error = reapWhenEnded(pid)) reportFailure("cannot watch the child of", target, describe(error));
@@ -103,16 +85,16 @@ char16_t* Program::RunProcess(const char16_t* fileName, const char16_t* argument
   }
   writeEnd.reset();  // only the child and whoever it hands the pipe on to may hold it now
 
-  ReadResult output;
+  OutputText output;
   {
     RunningChild child(pid, std::move(readEnd));
-    output = readToEnd(child.output());
+    output = readOutputText(child.output());
   }  // the child has ended here
   if (output.error) {
     reportFailure(kCannotRun, name, "its output could not be read: " + describe(output.error));
     return emptyText();
   }
-  return textBlockFrom(output.bytes.get(), output.size);
+  return output.text.release();
 }
 
 void Program::RunProcessShell(const char16_t* fileName) {

@@ -45,7 +45,8 @@ char16_t* putCodePoint(char16_t* out, std::uint32_t codePoint) {
 
 // UTF-8 with the "maximal subpart" rule: a lead byte and the continuation bytes that could still
 // belong to it form one invalid sequence, so the byte that breaks the sequence starts afresh.
-char16_t* decodeUtf8(const unsigned char* in, const unsigned char* end, char16_t* out) {
+// Without `atEnd`, a sequence cut off by the end of the bytes is left for the next call.
+const unsigned char* decodeUtf8(const unsigned char* in, const unsigned char* end, bool atEnd, char16_t*& out) {
   while (in < end) {
     // Plain ASCII dominates real output; take it eight bytes at a time.
     while (end - in >= 8) {
@@ -57,6 +58,7 @@ char16_t* decodeUtf8(const unsigned char* in, const unsigned char* end, char16_t
       out += 8;
     }
     if (in == end) break;
+    const unsigned char* const sequence = in;
     const unsigned char lead = *in;
     if (lead < 0x80) {
       *out++ = lead;
@@ -95,18 +97,26 @@ char16_t* decodeUtf8(const unsigned char* in, const unsigned char* end, char16_t
       ++in;
       ++taken;
     }
-    out = taken == length ? putCodePoint(out, codePoint) : (*out++ = kReplacement, out);
+    if (taken == length) {
+      out = putCodePoint(out, codePoint);
+    } else if (in == end && !atEnd) {
+      return sequence;  // may still complete
+    } else {
+      *out++ = kReplacement;
+    }
   }
-  return out;
+  return in;
 }
 
 std::uint32_t readUnit16(const unsigned char* in, bool bigEndian) {
   return bigEndian ? (std::uint32_t(in[0]) << 8 | in[1]) : (std::uint32_t(in[1]) << 8 | in[0]);
 }
 
-char16_t* decodeUtf16(const unsigned char* in, const unsigned char* end, bool bigEndian, char16_t* out) {
+const unsigned char* decodeUtf16(const unsigned char* in, const unsigned char* end, bool bigEndian, bool atEnd,
+                                 char16_t*& out) {
   while (end - in >= 2) {
     const std::uint32_t unit = readUnit16(in, bigEndian);
+    if (isHighSurrogate(unit) && end - in < 4 && !atEnd) return in;  // its partner may follow
     in += 2;
     if (isHighSurrogate(unit) && end - in >= 2 && isLowSurrogate(readUnit16(in, bigEndian))) {
       *out++ = static_cast<char16_t>(unit);
@@ -116,11 +126,15 @@ char16_t* decodeUtf16(const unsigned char* in, const unsigned char* end, bool bi
       *out++ = isHighSurrogate(unit) || isLowSurrogate(unit) ? kReplacement : static_cast<char16_t>(unit);
     }
   }
-  if (in != end) *out++ = kReplacement;  // a dangling odd byte
-  return out;
+  if (in != end && atEnd) {
+    *out++ = kReplacement;  // a dangling odd byte
+    in = end;
+  }
+  return in;
 }
 
-char16_t* decodeUtf32(const unsigned char* in, const unsigned char* end, bool bigEndian, char16_t* out) {
+const unsigned char* decodeUtf32(const unsigned char* in, const unsigned char* end, bool bigEndian, bool atEnd,
+                                 char16_t*& out) {
   while (end - in >= 4) {
     const std::uint32_t codePoint =
         bigEndian ? (std::uint32_t(in[0]) << 24 | std::uint32_t(in[1]) << 16 | std::uint32_t(in[2]) << 8 | in[3])
@@ -129,8 +143,11 @@ char16_t* decodeUtf32(const unsigned char* in, const unsigned char* end, bool bi
     const bool valid = codePoint <= 0x10FFFF && !(codePoint >= 0xD800 && codePoint <= 0xDFFF);
     out = putCodePoint(out, valid ? codePoint : kReplacement);
   }
-  if (in != end) *out++ = kReplacement;  // a dangling partial unit
-  return out;
+  if (in != end && atEnd) {
+    *out++ = kReplacement;  // a dangling partial unit
+    in = end;
+  }
+  return in;
 }
 
 bool startsWith(const unsigned char* bytes, std::size_t count, std::initializer_list<unsigned char> mark) {
@@ -154,29 +171,45 @@ std::string utf8FromUtf16(const char16_t* text) {
   return out;
 }
 
-std::size_t decodedCapacity(std::size_t byteCount) {
-  // UTF-8 yields at most one unit per byte, UTF-16 and UTF-32 fewer, plus one for a dangling tail.
-  return byteCount + 1;
-}
-
-std::size_t decodeOutput(const unsigned char* bytes, std::size_t byteCount, char16_t* out) {
-  const unsigned char* end = bytes + byteCount;
-  char16_t* written;
-  // The four-byte UTF-32 LE mark begins like the UTF-16 LE one, so it is tried first.
-  if (startsWith(bytes, byteCount, {0xFF, 0xFE, 0x00, 0x00})) {
-    written = decodeUtf32(bytes + 4, end, false, out);
-  } else if (startsWith(bytes, byteCount, {0x00, 0x00, 0xFE, 0xFF})) {
-    written = decodeUtf32(bytes + 4, end, true, out);
-  } else if (startsWith(bytes, byteCount, {0xEF, 0xBB, 0xBF})) {
-    written = decodeUtf8(bytes + 3, end, out);
-  } else if (startsWith(bytes, byteCount, {0xFE, 0xFF})) {
-    written = decodeUtf16(bytes + 2, end, true, out);
-  } else if (startsWith(bytes, byteCount, {0xFF, 0xFE})) {
-    written = decodeUtf16(bytes + 2, end, false, out);
-  } else {
-    written = decodeUtf8(bytes, end, out);
+std::size_t OutputDecoder::decode(const unsigned char* bytes, std::size_t byteCount, bool atEnd, char16_t* out,
+                                  std::size_t& units) {
+  const unsigned char* in = bytes;
+  const unsigned char* const end = bytes + byteCount;
+  if (encoding_ == Encoding::Undecided) {
+    // The longest mark has four bytes; wait for them unless the output is shorter.
+    if (byteCount < 4 && !atEnd) {
+      units = 0;
+      return 0;
+    }
+    // The four-byte UTF-32 LE mark begins like the UTF-16 LE one, so it is tried first.
+    struct Mark {
+      std::initializer_list<unsigned char> bytes;
+      Encoding encoding;
+    };
+    const Mark marks[] = {
+        {{0xFF, 0xFE, 0x00, 0x00}, Encoding::Utf32Le}, {{0x00, 0x00, 0xFE, 0xFF}, Encoding::Utf32Be},
+        {{0xEF, 0xBB, 0xBF}, Encoding::Utf8},          {{0xFE, 0xFF}, Encoding::Utf16Be},
+        {{0xFF, 0xFE}, Encoding::Utf16Le},
+    };
+    encoding_ = Encoding::Utf8;
+    for (const Mark& mark : marks) {
+      if (startsWith(bytes, byteCount, mark.bytes)) {
+        encoding_ = mark.encoding;
+        in += mark.bytes.size();
+        break;
+      }
+    }
   }
-  return static_cast<std::size_t>(written - out);
+  char16_t* written = out;
+  switch (encoding_) {
+    case Encoding::Utf16Le: in = decodeUtf16(in, end, false, atEnd, written); break;
+    case Encoding::Utf16Be: in = decodeUtf16(in, end, true, atEnd, written); break;
+    case Encoding::Utf32Le: in = decodeUtf32(in, end, false, atEnd, written); break;
+    case Encoding::Utf32Be: in = decodeUtf32(in, end, true, atEnd, written); break;
+    default: in = decodeUtf8(in, end, atEnd, written); break;
+  }
+  units = static_cast<std::size_t>(written - out);
+  return static_cast<std::size_t>(in - bytes);
 }
 
 }  // namespace qx::runner

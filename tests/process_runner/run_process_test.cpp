@@ -68,11 +68,23 @@ TEST_F(RunProcessTest, KeepsZeroUnitsAndTerminatesTheBlock) {
 }
 
 TEST_F(RunProcessTest, ReturnsOutputLargerThanThePipeInFull) {
-  const std::size_t size = 8u << 20;
-  const std::u16string text = runChild("fill " + std::to_string(size));
-  ASSERT_EQ(text.size(), size);
-  for (std::size_t i = 0; i < size; ++i) {
-    if (text[i] != u'a' + i % 26) FAIL() << "wrong unit at " << i;
+  // Megabytes of text whose multi-byte sequences straddle the reads, in three encodings.
+  struct Case {
+    const char* repeat;
+    std::u16string pattern;
+  };
+  const Case cases[] = {
+      {"61c3a9e282acf09f9880", u"a\u00e9\u20ac\U0001F600"},
+      {"6100e900ac203dd800de fffe", u"a\u00e9\u20ac\U0001F600"},
+      {"00000061000000e9000020ac0001f600 0000feff", u"a\u00e9\u20ac\U0001F600"},
+  };
+  const std::size_t repeats = 1000003;
+  for (const Case& c : cases) {
+    const std::u16string text = runChild("repeat " + std::to_string(repeats) + " " + c.repeat);
+    ASSERT_EQ(text.size(), repeats * c.pattern.size()) << c.repeat;
+    for (std::size_t i = 0; i < text.size(); i += c.pattern.size()) {
+      if (text.compare(i, c.pattern.size(), c.pattern) != 0) FAIL() << c.repeat << ": wrong text at unit " << i;
+    }
   }
 }
 
@@ -206,7 +218,7 @@ TEST_F(RunProcessTest, RunsConcurrentlyFromSeveralThreads) {
       for (int r = 0; r < kRuns; ++r) {
         const std::string tag = "thread-" + std::to_string(t) + "-run-" + std::to_string(r);
         // Every other thread also moves more than a pipe's worth, so the children overlap.
-        const std::string arguments = t % 2 ? "fill 300000" : "args " + tag;
+        const std::string arguments = t % 2 ? "repeat 300000 61" : "args " + tag;
         const std::u16string text = runChild(arguments);
         const bool right = t % 2 ? text.size() == 300000 : text == u16(kChild + "\nargs\n" + tag + "\n");
         if (!right) ++wrong[static_cast<std::size_t>(t)];

@@ -22,6 +22,12 @@ void writeText(const std::string& text) { writeAll(STDOUT_FILENO, text.data(), t
 
 int hexDigit(char c) { return c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10; }
 
+std::string fromHex(const char* hex) {
+  std::string bytes;
+  for (const char* at = hex; at[0] && at[1]; at += 2) bytes += static_cast<char>(hexDigit(at[0]) * 16 + hexDigit(at[1]));
+  return bytes;
+}
+
 void touch(const char* path) {
   if (FILE* file = std::fopen(path, "w")) std::fclose(file);
 }
@@ -34,17 +40,18 @@ int main(int argc, char** argv) {
     // Every element of the vector, each on its own line, the program name first.
     for (int i = 0; i < argc; ++i) writeText(std::string(argv[i]) + "\n");
   } else if (mode == "hex" && argc > 2) {
-    std::string bytes;
-    for (const char* at = argv[2]; at[0] && at[1]; at += 2) bytes += static_cast<char>(hexDigit(at[0]) * 16 + hexDigit(at[1]));
-    writeText(bytes);
-  } else if (mode == "fill" && argc > 2) {
-    // Letters a..z repeating, so the receiver can check every byte.
+    writeText(fromHex(argv[2]));
+  } else if (mode == "repeat" && argc > 3) {
+    // An optional prefix, then a byte pattern many times over in large writes, so that the
+    // receiver's reads cut through its sequences.
+    if (argc > 4) writeText(fromHex(argv[4]));
     std::size_t left = std::strtoull(argv[2], nullptr, 10);
-    std::string chunk(26 * 4096, ' ');
-    for (std::size_t i = 0; i < chunk.size(); ++i) chunk[i] = static_cast<char>('a' + i % 26);
+    const std::string pattern = fromHex(argv[3]);
+    std::string chunk;
+    for (std::size_t i = 0; i < 4096 && i < left; ++i) chunk += pattern;
     while (left > 0) {
-      const std::size_t now = left < chunk.size() ? left : chunk.size();
-      writeAll(STDOUT_FILENO, chunk.data(), now);
+      const std::size_t now = left < 4096 ? left : 4096;
+      writeAll(STDOUT_FILENO, chunk.data(), now * pattern.size());
       left -= now;
     }
   } else if (mode == "close-then-mark" && argc > 2) {
