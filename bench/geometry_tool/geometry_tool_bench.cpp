@@ -1,0 +1,106 @@
+// Union of overlapping closed spheres through the library's entry points, and the two record
+// conversions on their own. Run by hand: build-dir/bench/geometry_tool/geometry_tool_bench
+#include <benchmark/benchmark.h>
+
+#include <vector>
+
+#include "boolean_engine.h"
+#include "flat_mesh.h"
+#include "geogram_util.h"
+#include "library_loader.h"
+
+namespace {
+
+using qx::geometry::FlatMesh;
+using qx::geometry::WorkingMesh;
+
+using BinaryOperation = void(const Mesh3Data*, const Mesh3Data*, Mesh3Data*, bool);
+using TernaryOperation = void(const Mesh3Data*, const Mesh3Data*, const Mesh3Data*, Mesh3Data*, bool);
+
+const qx::test::LoadedLibrary& library() {
+  static const qx::test::LoadedLibrary loaded(QX_LIB_QUORVIX_GEOMETRY_TOOL);
+  return loaded;
+}
+
+// UV sphere of about `triangles` triangles (2 * segments * (rings - 1), segments = 2 * rings).
+FlatMesh sphere(std::array<double, 3> center, int64_t triangles) {
+  uint32_t rings = 2;
+  while (2 * 2 * int64_t(rings + 1) * rings < triangles) ++rings;
+  return qx::geometry::uvSphere(center, 1.0, rings, 2 * rings);
+}
+
+const std::array<double, 3> kCenters[3] = {{0, 0, 0}, {0.5, 0.3, 0.2}, {0.2, 0.6, -0.3}};
+
+void releaseArrays(Mesh3Data& record) {
+  delete[] record.points;
+  delete[] record.triangles;
+}
+
+void BM_UnionOfTwoSpheres(benchmark::State& state) {
+  FlatMesh a = sphere(kCenters[0], state.range(0)), b = sphere(kCenters[1], state.range(0));
+  const Mesh3Data ra = a.record(), rb = b.record();
+  auto unite = library().bind<BinaryOperation>("geogram_combine_mesh");
+  Mesh3Data out{};
+  for (auto _ : state) {
+    unite(&ra, &rb, &out, false);
+    state.PauseTiming();
+    state.counters["result_triangles"] = out.triangleN;
+    releaseArrays(out);
+    state.ResumeTiming();
+  }
+  state.counters["input_triangles"] = a.triangleCount();
+}
+BENCHMARK(BM_UnionOfTwoSpheres)->Arg(20000)->Arg(200000)->Arg(800000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_UnionOfThreeSpheres(benchmark::State& state) {
+  FlatMesh a = sphere(kCenters[0], state.range(0)), b = sphere(kCenters[1], state.range(0)),
+           c = sphere(kCenters[2], state.range(0));
+  const Mesh3Data ra = a.record(), rb = b.record(), rc = c.record();
+  auto unite = library().bind<TernaryOperation>("geogram_combine_mesh_v2");
+  Mesh3Data out{};
+  for (auto _ : state) {
+    unite(&ra, &rb, &rc, &out, false);
+    state.PauseTiming();
+    state.counters["result_triangles"] = out.triangleN;
+    releaseArrays(out);
+    state.ResumeTiming();
+  }
+  state.counters["input_triangles"] = a.triangleCount();
+}
+BENCHMARK(BM_UnionOfThreeSpheres)->Arg(200000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Both operands of a two-sphere union, record to working mesh.
+void BM_RecordsToWorkingMeshes(benchmark::State& state) {
+  FlatMesh a = sphere(kCenters[0], state.range(0)), b = sphere(kCenters[1], state.range(0));
+  const Mesh3Data ra = a.record(), rb = b.record();
+  for (auto _ : state) {
+    WorkingMesh ma, mb;
+    qxmesh_to_geomesh(ra, ma);
+    qxmesh_to_geomesh(rb, mb);
+    benchmark::DoNotOptimize(ma.number_of_faces() + mb.number_of_faces());
+  }
+}
+BENCHMARK(BM_RecordsToWorkingMeshes)->Arg(20000)->Arg(200000)->Arg(800000)->Unit(benchmark::kMillisecond);
+
+// The exact union result of two spheres back to a record (rounding the constructed points).
+void BM_UnionResultToRecord(benchmark::State& state) {
+  FlatMesh a = sphere(kCenters[0], state.range(0)), b = sphere(kCenters[1], state.range(0));
+  const Mesh3Data ra = a.record(), rb = b.record();
+  WorkingMesh ma, mb, result;
+  qxmesh_to_geomesh(ra, ma);
+  qxmesh_to_geomesh(rb, mb);
+  qx::geometry::computeBoolean(qx::geometry::BooleanOperation::Union, {ma, "a", true}, {mb, "b", true}, result);
+  for (auto _ : state) {
+    Mesh3Data out{};
+    qxmesh_from_geomesh(result, out);
+    state.PauseTiming();
+    releaseArrays(out);
+    state.ResumeTiming();
+  }
+  state.counters["result_triangles"] = result.number_of_faces();
+}
+BENCHMARK(BM_UnionResultToRecord)->Arg(20000)->Arg(200000)->Arg(800000)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
