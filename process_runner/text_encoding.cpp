@@ -5,6 +5,10 @@
 #include <cstring>
 #include <initializer_list>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace qx::runner {
 namespace {
 
@@ -48,7 +52,18 @@ char16_t* putCodePoint(char16_t* out, std::uint32_t codePoint) {
 // Without `atEnd`, a sequence cut off by the end of the bytes is left for the next call.
 const unsigned char* decodeUtf8(const unsigned char* in, const unsigned char* end, bool atEnd, char16_t*& out) {
   while (in < end) {
-    // Plain ASCII dominates real output; take it eight bytes at a time.
+    // Plain ASCII dominates real output; widen it in blocks.
+#ifdef __SSE2__
+    while (end - in >= 16) {
+      const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
+      if (_mm_movemask_epi8(block) != 0) break;
+      const __m128i zero = _mm_setzero_si128();
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_unpacklo_epi8(block, zero));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 8), _mm_unpackhi_epi8(block, zero));
+      in += 16;
+      out += 16;
+    }
+#endif
     while (end - in >= 8) {
       std::uint64_t word;
       std::memcpy(&word, in, sizeof word);
