@@ -74,31 +74,29 @@ std::vector<float> classifyBatch(const char* modelPath, int32_t imageCount, cons
         formatMessage("a batch of %d images does not fit the 32-bit element count", static_cast<int>(imageCount)));
   ImageBatchCopy batch(imageData, static_cast<size_t>(elementCount));
 
-  OrtMemoryInfo* memoryInfoRaw = nullptr;
-  ort::check(api.CreateCpuMemoryInfo(OrtArenaAllocator, OrtMemTypeDefault, &memoryInfoRaw));
-  Owned<OrtMemoryInfo> memoryInfo(memoryInfoRaw);
+  Owned<OrtMemoryInfo> memoryInfo =
+      ort::make<OrtMemoryInfo>(api.CreateCpuMemoryInfo, OrtArenaAllocator, OrtMemTypeDefault);
   if (!memoryInfo) failAllocation();
 
-  OrtValue* inputRaw = nullptr;
-  ort::check(api.CreateTensorWithDataAsOrtValue(memoryInfo.get(), batch.data(), batch.bytes(),
-                                                shape.data(), shape.size(),
-                                                ONNX_TENSOR_ELEMENT_DATA_TYPE_FLOAT, &inputRaw));
-  Owned<OrtValue> input(inputRaw);
+  Owned<OrtValue> input = ort::make<OrtValue>(api.CreateTensorWithDataAsOrtValue, memoryInfo.get(),
+                                              static_cast<void*>(batch.data()), batch.bytes(), shape.data(),
+                                              shape.size(), ONNX_TENSOR_ELEMENT_DATA_TYPE_FLOAT);
   if (!input) failAllocation();
 
   const char* inputNames[] = {kInputName};
   const char* outputNames[] = {kOutputName};
   const OrtValue* inputs[] = {input.get()};
   OrtValue* outputRaw = nullptr;
-  ort::check(api.Run(session.get(), nullptr, inputNames, inputs, 1, outputNames, 1, &outputRaw));
+  OrtStatus* runStatus = api.Run(session.get(), nullptr, inputNames, inputs, 1, outputNames, 1, &outputRaw);
   Owned<OrtValue> output(outputRaw);
+  ort::check(runStatus);  // owned first, released even on an error
 
+  float* outputData = nullptr;
+  ort::check(api.GetTensorMutableData(output.get(), reinterpret_cast<void**>(&outputData)));
   std::vector<float> scores;
   if (imageCount > 0) {
     const int32_t scoreCount = imageCount * kScoresPerImage;
     requireFloatScores(api, output.get(), static_cast<size_t>(scoreCount));
-    float* outputData = nullptr;
-    ort::check(api.GetTensorMutableData(output.get(), reinterpret_cast<void**>(&outputData)));
     scores.assign(outputData, outputData + scoreCount);
   }
   return scores;
