@@ -3,12 +3,13 @@
 #include <errno.h>
 #include <unistd.h>
 
+#include <cstring>
+
 namespace qx::runner {
 
-void reportFailure(const char* operation, const std::string& subject, const std::string& reason) {
-  const std::string line = std::string("process_runner: ") + operation + " \"" + subject + "\": " + reason + "\n";
-  const char* at = line.data();
-  std::size_t left = line.size();
+namespace {
+
+void writeLine(const char* at, std::size_t left) noexcept {
   while (left > 0) {
     const ssize_t written = ::write(STDERR_FILENO, at, left);
     if (written < 0 && errno == EINTR) continue;
@@ -16,6 +17,20 @@ void reportFailure(const char* operation, const std::string& subject, const std:
     at += written;
     left -= static_cast<std::size_t>(written);
   }
+}
+
+}  // namespace
+
+void reportFailure(const char* operation, const std::string& subject, const std::string& reason) {
+  const std::string line = std::string("process_runner: ") + operation + " \"" + subject + "\": " + reason + "\n";
+  writeLine(line.data(), line.size());
+}
+
+void reportOutOfMemory(const char* operation) noexcept {
+  char line[96] = "process_runner: ";
+  std::strncat(line, operation, 40);
+  std::strcat(line, ": out of memory\n");
+  writeLine(line, std::strlen(line));
 }
 
 }  // namespace qx::runner

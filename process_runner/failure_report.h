@@ -8,4 +8,7 @@ namespace qx::runner {
 // The line goes out in one write so that lines of concurrent calls do not interleave.
 void reportFailure(const char* operation, const std::string& subject, const std::string& reason);
 
+// The same without allocating, for when memory ran out: "cannot run" or "cannot open".
+void reportOutOfMemory(const char* operation) noexcept;
+
 }  // namespace qx::runner

@@ -1,4 +1,5 @@
 // The host binds these two names.
+#include "failure_report.h"
 #include "program.h"
 #include "qx_boundary_guard.h"
 #include "qx_export.h"
@@ -9,12 +10,19 @@ extern "C" {
 
 QX_EXPORT char16_t* runProcess(const char16_t* fileName, const char16_t* arguments) {
   char16_t* text = qx::guardedCall<char16_t*>(nullptr, [&] { return Program::RunProcess(fileName, arguments); });
+  if (text) return text;
   // Memory ran out somewhere on the way: the host still gets a text it can free.
-  return text ? text : qx::runner::emptyText();
+  qx::runner::reportOutOfMemory("cannot run");
+  return qx::runner::emptyText();
 }
 
 QX_EXPORT void runProcessShell(const char16_t* fileName) {
-  qx::guardedCall([&] { Program::RunProcessShell(fileName); });
+  if (!qx::guardedCall(false, [&] {
+        Program::RunProcessShell(fileName);
+        return true;
+      })) {
+    qx::runner::reportOutOfMemory("cannot open");
+  }
 }
 
 }  // extern "C"

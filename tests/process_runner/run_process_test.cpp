@@ -1,9 +1,11 @@
 #include <fcntl.h>
 #include <malloc.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <set>
 #include <sstream>
 #include <string>
@@ -206,6 +208,20 @@ TEST_F(RunProcessTest, ReportsWhatCannotRunAndReturnsEmptyText) {
   };
   for (const Case& c : cases) expectFailure(c.fileName, c.expectedLine);
   for (const auto& [fileName, line] : files) expectFailure(fileName.c_str(), line);
+}
+
+TEST_F(RunProcessTest, RunningOutOfMemoryStillYieldsAnEmptyText) {
+  // In a forked copy of the test whose address space cannot hold the text of 300 MB of output.
+  auto runBounded = [this] {
+    long pages = 0;
+    std::ifstream("/proc/self/statm") >> pages;
+    const rlim_t limit = static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + (256u << 20);
+    const rlimit bounded{limit, limit};
+    setrlimit(RLIMIT_AS, &bounded);
+    Text text = run(u16(kChild).c_str(), u"repeat 314572800 61");
+    std::exit(text && text.get()[0] == u'\0' ? 0 : 1);
+  };
+  EXPECT_EXIT(runBounded(), ::testing::ExitedWithCode(0), "process_runner: cannot run: out of memory");
 }
 
 TEST_F(RunProcessTest, RunsConcurrentlyFromSeveralThreads) {
