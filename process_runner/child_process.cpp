@@ -25,37 +25,27 @@ int clearOfStandardDescriptors(UniqueFd& fd) {
   return 0;
 }
 
-class SpawnActions {
+// A posix_spawn settings object, initialised on construction and destroyed with its owner.
+template <typename T, int (*initialise)(T*), int (*destroy)(T*)>
+class SpawnSettings {
  public:
-  SpawnActions() { error_ = posix_spawn_file_actions_init(&actions_); }
-  ~SpawnActions() {
-    if (error_ == 0) posix_spawn_file_actions_destroy(&actions_);
+  SpawnSettings() : error_(initialise(&settings_)) {}
+  ~SpawnSettings() {
+    if (error_ == 0) destroy(&settings_);
   }
-  SpawnActions(const SpawnActions&) = delete;
-  SpawnActions& operator=(const SpawnActions&) = delete;
+  SpawnSettings(const SpawnSettings&) = delete;
+  SpawnSettings& operator=(const SpawnSettings&) = delete;
   int error() const { return error_; }
-  posix_spawn_file_actions_t* get() { return &actions_; }
+  T* get() { return &settings_; }
 
  private:
-  posix_spawn_file_actions_t actions_;
+  T settings_;
   int error_;
 };
 
-class SpawnAttributes {
- public:
-  SpawnAttributes() { error_ = posix_spawnattr_init(&attributes_); }
-  ~SpawnAttributes() {
-    if (error_ == 0) posix_spawnattr_destroy(&attributes_);
-  }
-  SpawnAttributes(const SpawnAttributes&) = delete;
-  SpawnAttributes& operator=(const SpawnAttributes&) = delete;
-  int error() const { return error_; }
-  posix_spawnattr_t* get() { return &attributes_; }
-
- private:
-  posix_spawnattr_t attributes_;
-  int error_;
-};
+using SpawnActions =
+    SpawnSettings<posix_spawn_file_actions_t, posix_spawn_file_actions_init, posix_spawn_file_actions_destroy>;
+using SpawnAttributes = SpawnSettings<posix_spawnattr_t, posix_spawnattr_init, posix_spawnattr_destroy>;
 
 // The child should not inherit the calling thread's blocked signals or an ignored SIGPIPE, which
 // hosts commonly set for themselves.

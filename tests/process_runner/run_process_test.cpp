@@ -154,7 +154,7 @@ TEST_F(RunProcessTest, FindsTheProgramBesideTheExecutableBeforePath) {
   TempFolder folder;
   const std::string name = std::filesystem::path(kChild).filename().string();
   // The test program and the child sit in the same folder; PATH offers an impostor.
-  ASSERT_EQ(std::filesystem::path(kChild).parent_path(), std::filesystem::canonical("/proc/self/exe").parent_path());
+  ASSERT_EQ(std::filesystem::canonical(kChild).parent_path(), std::filesystem::canonical("/proc/self/exe").parent_path());
   writeFile(folder / name, "#!/bin/sh\necho impostor\n", 0755);
   ScopedEnv path("PATH", folder.path().string() + ":" + std::getenv("PATH"));
   EXPECT_EQ(textOf(run(u16(name).c_str(), u"args")), u16(name) + u"\nargs\n");
