@@ -49,6 +49,14 @@ double secondsOf(const std::chrono::steady_clock::time_point& start) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
+double timeDirect(int32_t imageCount, std::vector<float>& images, std::vector<float>& scores) {
+  const auto start = std::chrono::steady_clock::now();
+  runDirectly(QX_IMAGE_CLASSIFIER_MODEL, imageCount, images.data(), scores.data());
+  const double elapsed = secondsOf(start);
+  benchmark::DoNotOptimize(scores.data());
+  return elapsed;
+}
+
 // Timed: process. Counters: the direct path's time and process's time as a multiple of it.
 void BM_ProcessAgainstDirectRuntime(benchmark::State& state) {
   const qx::test::LoadedLibrary library(QX_LIB_IMAGE_CLASSIFIER);
@@ -60,18 +68,17 @@ void BM_ProcessAgainstDirectRuntime(benchmark::State& state) {
 
   double processSeconds = 0.0;
   double directSeconds = 0.0;
+  bool directFirst = false;  // alternates, so neither side always finds the other's leftovers
   for (auto _ : state) {
-    auto start = std::chrono::steady_clock::now();
+    if (directFirst) directSeconds += timeDirect(imageCount, images, scores);
+    const auto start = std::chrono::steady_clock::now();
     process(QX_IMAGE_CLASSIFIER_MODEL, imageCount, images.data(), scores.data(), 0);
     const double elapsed = secondsOf(start);
+    benchmark::DoNotOptimize(scores.data());
     state.SetIterationTime(elapsed);
     processSeconds += elapsed;
-    benchmark::DoNotOptimize(scores.data());
-
-    start = std::chrono::steady_clock::now();
-    runDirectly(QX_IMAGE_CLASSIFIER_MODEL, imageCount, images.data(), scores.data());
-    directSeconds += secondsOf(start);
-    benchmark::DoNotOptimize(scores.data());
+    if (!directFirst) directSeconds += timeDirect(imageCount, images, scores);
+    directFirst = !directFirst;
   }
   const double iterations = static_cast<double>(state.iterations());
   state.counters["direct_ms"] = directSeconds / iterations * 1e3;
