@@ -42,6 +42,41 @@ inline FlatMesh boxMesh(std::array<float, 3> lo, std::array<float, 3> hi) {
 
 inline FlatMesh unitCube() { return boxMesh({0, 0, 0}, {1, 1, 1}); }
 
+// Closed box [lo, hi] whose faces are n x n grids, wound outwards. With `bevel` > 0 the bottom
+// face (z = lo) shrinks by `bevel` on every side, so its lowest ring of side triangles slopes.
+inline FlatMesh gridBox(std::array<float, 3> lo, std::array<float, 3> hi, int n, float bevel = 0) {
+  FlatMesh mesh;
+  std::map<std::array<int, 3>, int> indexOf;
+  auto point = [&](const std::array<int, 3>& g) {
+    const auto found = indexOf.find(g);
+    if (found != indexOf.end()) return found->second;
+    const float inset = g[2] == 0 ? bevel : 0.0f;
+    for (int a = 0; a < 3; ++a) {
+      const float margin = a < 2 ? inset : 0.0f;
+      mesh.points.push_back(lo[a] + margin + (hi[a] - lo[a] - 2 * margin) * float(g[a]) / float(n));
+    }
+    return indexOf[g] = mesh.pointCount() - 1;
+  };
+  for (int axis = 0; axis < 3; ++axis)
+    for (int side : {0, n}) {
+      // (u, v) with u x v along +axis; swapped on the low side to face outwards there too.
+      int u = (axis + 1) % 3, v = (axis + 2) % 3;
+      if (side == 0) std::swap(u, v);
+      for (int i = 0; i < n; ++i)
+        for (int j = 0; j < n; ++j) {
+          std::array<int, 3> g00{}, g10{}, g11{}, g01{};
+          for (auto* g : {&g00, &g10, &g11, &g01}) (*g)[axis] = side;
+          g00[u] = i, g00[v] = j;
+          g10[u] = i + 1, g10[v] = j;
+          g11[u] = i + 1, g11[v] = j + 1;
+          g01[u] = i, g01[v] = j + 1;
+          const int a = point(g00), b = point(g10), c = point(g11), d = point(g01);
+          mesh.triangles.insert(mesh.triangles.end(), {a, b, c, a, c, d});
+        }
+    }
+  return mesh;
+}
+
 // Closed UV sphere of VTK's sphere source, outward facing.
 inline FlatMesh sphereMesh(double radius, int resolution) {
   auto source = vtkSmartPointer<vtkSphereSource>::New();
