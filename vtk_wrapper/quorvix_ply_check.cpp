@@ -27,6 +27,7 @@ struct Property {
   ScalarType count;  // lists only
   ScalarType item;
   bool holdsVertexIndices = false;
+  std::string name;
 };
 
 struct Element {
@@ -87,17 +88,17 @@ std::optional<std::int64_t> parseInteger(std::string_view word) {
   return word[0] == '-' ? -value : value;
 }
 
-// Lines of the text parts: split at '\n', each checked for length and stray control bytes.
+// Lines of the text parts, each checked for length and stray control bytes.
 class LineCursor {
  public:
   LineCursor(const std::string& bytes, std::size_t start) : bytes_(bytes), position_(start) {}
 
+  // Every line, the last one too, must end in '\n': the reader fails on a final line without one.
   std::optional<std::string_view> next() {
-    if (position_ >= bytes_.size()) return std::nullopt;
     const std::size_t end = bytes_.find('\n', position_);
-    const std::size_t stop = end == std::string::npos ? bytes_.size() : end;
-    std::string_view line(bytes_.data() + position_, stop - position_);
-    position_ = end == std::string::npos ? bytes_.size() : end + 1;
+    if (end == std::string::npos) return std::nullopt;
+    std::string_view line(bytes_.data() + position_, end - position_);
+    position_ = end + 1;
     if (line.size() > kMaxLineLength) return std::nullopt;
     for (char c : line) {
       const auto byte = static_cast<unsigned char>(c);
@@ -176,6 +177,9 @@ std::optional<Header> parseHeader(const std::string& bytes) {
         if (!property.isList || !property.item.integer) return std::nullopt;
         property.holdsVertexIndices = true;
       }
+      property.name = std::string(name);
+      for (const Property& seen : element.properties)
+        if (seen.name == property.name) return std::nullopt;
       element.properties.push_back(property);
     } else {
       return std::nullopt;
@@ -277,11 +281,52 @@ bool checkAsciiBody(const std::string& bytes, const Header& header, std::int64_t
   return true;
 }
 
+bool hasScalar(const Element& element, std::string_view name) {
+  for (const Property& property : element.properties)
+    if (property.name == name && !property.isList) return true;
+  return false;
+}
+
+// In ASCII files the reader mishandles lists on vertices and faces that it does not take itself
+// (it takes only the vertex indices and the faces' texture coordinates).
+bool hasOnlyListsTheReaderTakes(const Element& element) {
+  for (const Property& property : element.properties)
+    if (property.isList && !property.holdsVertexIndices && !(element.name == "face" && property.name == "texcoord"))
+      return false;
+  return true;
+}
+
+// What the reader assumes without checking: a "vertex" element with x, y and z; elements that hold
+// instances in the order vertex, face, then any others; a face element that lists vertex indices.
+bool meetsReaderLayout(const Header& header) {
+  bool haveVertex = false;
+  std::vector<std::string_view> filled;
+  for (const Element& element : header.elements) {
+    const bool readByTheReader = element.name == "vertex" || element.name == "face";
+    if (readByTheReader && header.format == Format::Ascii && !hasOnlyListsTheReaderTakes(element)) return false;
+    if (element.name == "vertex") {
+      if (!hasScalar(element, "x") || !hasScalar(element, "y") || !hasScalar(element, "z")) return false;
+      haveVertex = true;
+    }
+    if (element.name == "face") {
+      bool listsIndices = false;
+      for (const Property& property : element.properties) listsIndices = listsIndices || property.holdsVertexIndices;
+      if (!listsIndices) return false;
+    }
+    if (element.count > 0) filled.push_back(element.name);
+  }
+  if (!haveVertex) return false;
+  if (!filled.empty() && filled[0] != "vertex") return false;
+  for (std::size_t i = 1; i < filled.size(); ++i)
+    if (filled[i] == "face" && i != 1) return false;
+  return true;
+}
+
 }  // namespace
 
 bool IsSafePlyFile(const std::string& bytes) {
   const auto header = parseHeader(bytes);
-  if (!header) return false;
+  if (!header || !meetsReaderLayout(*header)) return false;
 
   std::int64_t vertexCount = 0;
   for (const Element& element : header->elements) {

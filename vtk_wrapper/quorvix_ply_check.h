@@ -8,6 +8,7 @@
 #include <string>
 
 // True when `bytes` hold a complete PLY file (ASCII or binary, either byte order) whose header is
-// understood, whose body holds every declared element, whose ASCII lines fit the reader's line
-// buffer, and whose faces each list at least three indices of declared vertices.
+// understood and laid out as the reader expects (vertices with x, y, z first, then faces), whose
+// body holds every declared element, whose ASCII lines fit the reader's line buffer, and whose
+// faces each list at least three indices of declared vertices.
 bool IsSafePlyFile(const std::string& bytes);
