@@ -1,0 +1,85 @@
+#include "mesh_files.h"
+
+#include <CGAL/Exact_predicates_inexact_constructions_kernel.h>
+#include <CGAL/IO/polygon_soup_io.h>
+#include <CGAL/Polygon_mesh_processing/polygon_soup_to_polygon_mesh.h>
+#include <CGAL/Polygon_mesh_processing/triangulate_faces.h>
+#include <CGAL/Surface_mesh.h>
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <limits>
+#include <vector>
+
+namespace qx::geometry {
+
+namespace {
+
+namespace PMP = CGAL::Polygon_mesh_processing;
+using Kernel = CGAL::Exact_predicates_inexact_constructions_kernel;
+using Point = Kernel::Point_3;
+using Polygon = std::vector<std::size_t>;
+
+bool isTriangleSoup(const std::vector<Polygon>& polygons) {
+  return std::all_of(polygons.begin(), polygons.end(), [](const Polygon& p) { return p.size() == 3; });
+}
+
+// Larger polygons go through a mesh so that each is triangulated within its own plane.
+bool triangulate(std::vector<Point>& points, std::vector<Polygon>& polygons) {
+  if (!PMP::is_polygon_soup_a_polygon_mesh(polygons)) return false;
+  CGAL::Surface_mesh<Point> mesh;
+  PMP::polygon_soup_to_polygon_mesh(points, polygons, mesh);
+  if (!PMP::triangulate_faces(mesh)) return false;
+  points.assign(mesh.points().begin(), mesh.points().end());
+  polygons.clear();
+  for (const auto f : mesh.faces()) {
+    Polygon triangle;
+    for (const auto v : CGAL::vertices_around_face(mesh.halfedge(f), mesh)) triangle.push_back(v.idx());
+    polygons.push_back(std::move(triangle));
+  }
+  return true;
+}
+
+}  // namespace
+
+bool readMeshFile(const std::string& path, FlatMesh& mesh) {
+  mesh = FlatMesh();
+  std::vector<Point> points;
+  std::vector<Polygon> polygons;
+  if (!CGAL::IO::read_polygon_soup(path, points, polygons)) return false;
+  if (!isTriangleSoup(polygons) && !triangulate(points, polygons)) return false;
+  if (points.size() > std::numeric_limits<uint32_t>::max() / 3 ||
+      polygons.size() > std::numeric_limits<uint32_t>::max() / 3) {
+    return false;
+  }
+
+  FlatMesh read;
+  read.points.reserve(3 * points.size());
+  for (const Point& p : points) read.points.insert(read.points.end(), {p.x(), p.y(), p.z()});
+  read.triangles.reserve(3 * polygons.size());
+  for (const Polygon& triangle : polygons) {
+    for (std::size_t index : triangle) {
+      if (index >= points.size()) return false;
+      read.triangles.push_back(uint32_t(index));
+    }
+  }
+  mesh = std::move(read);
+  return true;
+}
+
+bool writeMeshFile(const std::string& path, const Mesh3Data& mesh) {
+  std::vector<Point> points;
+  points.reserve(mesh.pointN);
+  for (std::size_t v = 0; v < mesh.pointN; ++v) {
+    points.emplace_back(mesh.points[3 * v], mesh.points[3 * v + 1], mesh.points[3 * v + 2]);
+  }
+  std::vector<std::array<std::size_t, 3>> triangles;
+  triangles.reserve(mesh.triangleN);
+  for (std::size_t t = 0; t < mesh.triangleN; ++t) {
+    triangles.push_back({mesh.triangles[3 * t], mesh.triangles[3 * t + 1], mesh.triangles[3 * t + 2]});
+  }
+  return CGAL::IO::write_polygon_soup(path, points, triangles, CGAL::parameters::stream_precision(17));
+}
+
+}  // namespace qx::geometry

@@ -1,0 +1,70 @@
+#pragma once
+
+// A scratch folder holding the fixture meshes in several formats, and the driver run on manifests.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "mesh_file_fixtures.h"
+#include "program_runner.h"
+
+namespace qx::test {
+
+inline FlatMesh unitCube(double x = 0, double y = 0, double z = 0) { return geometry::cube({x, y, z}, 1.0); }
+
+inline FlatMesh withoutLastTriangle(FlatMesh mesh) {
+  mesh.triangles.resize(mesh.triangles.size() - 3);
+  return mesh;
+}
+
+class GeometryCliFixture : public testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (std::filesystem::temp_directory_path() / "geometry-cli-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    dir_ = pattern;
+    writeText(path("a.off"), offText(unitCube()));
+    writeText(path("a.txt"), offText(unitCube()));
+    writeText(path("b_ascii.stl"), asciiStlText(unitCube(.5, .5, .5)));
+    writeText(path("b_binary.stl"), binaryStlBytes(unitCube(.5, .5, .5)));
+    writeText(path("c.ply"), plyText(unitCube(.25, -.625, .375)));
+    writeText(path("c.obj"), objText(unitCube(.25, -.625, .375)));
+    writeText(path("open.off"), offText(withoutLastTriangle(unitCube(.5, 0, 0))));
+    writeText(path("edge.obj"), objText(unitCube(1, 1, 0)));
+    writeText(path("quarter.off"), offText(unitCube(.25, .25, .25)));
+    writeText(path("self.obj"), objText(geometry::concatenated(unitCube(), unitCube(.5, .5, .5))));
+  }
+
+  void TearDown() override { std::filesystem::remove_all(dir_); }
+
+  std::string path(const std::string& name) const { return dir_ + "/" + name; }
+
+  // Manifest of fixture files (an empty entry stays an empty path), lines joined by "\n".
+  std::string writeManifest(const std::vector<std::string>& entries, bool finalNewline = true) const {
+    std::string text;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+      text += entries[i].empty() ? "" : path(entries[i]);
+      if (i + 1 < entries.size() || finalNewline) text += "\n";
+    }
+    const std::string manifest = path("manifest.txt");
+    writeText(manifest, text);
+    return manifest;
+  }
+
+  ProgramRun runCli(const std::vector<std::string>& arguments) const {
+    return runProgram(QX_GEOMETRY_CLI, arguments, dir_, QX_EMULATOR);
+  }
+
+  // "{dir}" in an expected message stands for the scratch folder.
+  std::string withFolder(std::string text) const {
+    for (std::size_t at; (at = text.find("{dir}")) != std::string::npos;) text.replace(at, 5, dir_);
+    return text;
+  }
+
+  std::string dir_;
+};
+
+}  // namespace qx::test
