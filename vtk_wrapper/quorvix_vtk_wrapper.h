@@ -42,6 +42,22 @@ QX_EXPORT void AlignToPrintingBed(const float* inPoints, int numPoints, const in
                                   const float* planeOrigin, float* planeNormal, float* outPoints, int* outNumPoints,
                                   int* outTriangles, int* outNumTriangles);
 
+// True when the corner of the mesh's oriented bounding box and its neighbours along the smallest
+// and the largest spread all lie strictly on the normal's side. False for a mesh without triangles.
+QX_EXPORT bool IsValidPlaneCutByNecessity(const float* inPoints, int numPoints, const int* inTriangles,
+                                          int numTriangles, const float* planeOrigin, const float* planeNormal);
+// True when more than 90 % of the detected bottom points (the end against the normal) are points,
+// with identical coordinates, of the part on the other side of the plane.
+QX_EXPORT bool IsValidPlaneCutByCompleteness(const float* inPoints, int numPoints, const int* inTriangles,
+                                             int numTriangles, const float* planeOrigin, const float* planeNormal);
+// Proposes a plane through the principal-axes extreme corner at the end against (0, +-1, 0),
+// moved `offset` along the minor axis, with the minor axis (sign as found) as its normal:
+// minus the offset and the axis itself for +Y, plus the offset and the reversed axis for -Y.
+// The second mesh is not used.
+QX_EXPORT void AutoCorrectPlanecut(const float* inPoints, int numPoints, const int* inTriangles, int numTriangles,
+                                   const float* inPoints2, int numPoints2, const int* inTriangles2, int numTriangles2,
+                                   bool positiveY, double offset, float* outPlaneOrigin, float* outPlaneNormal);
+
 // --- Editing ---
 
 // Union (1), intersection (2) or difference A minus B (3) of two closed meshes. Any other code

@@ -1,13 +1,17 @@
 #include "quorvix_vtk_wrapper.h"
 
+#include <vtkOBBTree.h>
 #include <vtkTransform.h>
 #include <vtkTransformPolyDataFilter.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <set>
 
 #include "qx_boundary_guard.h"
 #include "quorvix_vtk_common.h"
+#include "quorvix_vtk_wrapper_bottom.h"
 
 namespace {
 
@@ -91,9 +95,98 @@ vtkSmartPointer<vtkPolyData> alignedToBed(const vtkSmartPointer<vtkPolyData>& me
   return transformed(moved, centring);
 }
 
+// Oriented bounding box of the whole mesh: corner plus the edge vectors of smallest and largest
+// spread. The caller makes sure the mesh has points and triangles (VTK writes nothing otherwise).
+void ConstructOBB(const vtkSmartPointer<vtkPolyData>& mesh, double corner[3], double minAxis[3], double maxAxis[3]) {
+  double midAxis[3] = {0, 0, 0};
+  double size[3] = {0, 0, 0};
+  auto tree = vtkSmartPointer<vtkOBBTree>::New();
+  tree->ComputeOBB(mesh, corner, maxAxis, midAxis, minAxis, size);
+}
+
+bool hasSurface(const vtkSmartPointer<vtkPolyData>& mesh) {
+  return mesh->GetNumberOfPoints() > 0 && mesh->GetNumberOfPolys() > 0;
+}
+
+// Single-precision signed value of (corner - origin) . normal, the difference taken in double.
+float signedValue(const double corner[3], const float origin[3], const float normal[3]) {
+  float d[3];
+  for (int k = 0; k < 3; ++k) d[k] = static_cast<float>(corner[k] - static_cast<double>(origin[k]));
+  return (d[0] * normal[0] + d[1] * normal[1]) + d[2] * normal[2];
+}
+
+bool necessaryCut(const vtkSmartPointer<vtkPolyData>& mesh, const float origin[3], const float normal[3]) {
+  if (!hasSurface(mesh)) return false;
+  double corner[3] = {0, 0, 0}, minAxis[3] = {0, 0, 0}, maxAxis[3] = {0, 0, 0};
+  ConstructOBB(mesh, corner, minAxis, maxAxis);
+  // The corner and its neighbours along the smallest and the largest spread; not the middle one.
+  double alongMin[3], alongMax[3];
+  for (int k = 0; k < 3; ++k) {
+    alongMin[k] = corner[k] + minAxis[k];
+    alongMax[k] = corner[k] + maxAxis[k];
+  }
+  return signedValue(corner, origin, normal) > 0 && signedValue(alongMin, origin, normal) > 0 &&
+         signedValue(alongMax, origin, normal) > 0;
+}
+
+bool completeCut(const vtkSmartPointer<vtkPolyData>& mesh, const float origin[3], const float normal[3]) {
+  auto bottomPoints = vtkSmartPointer<vtkPoints>::New();
+  DetectBottom(mesh, normal, bottomPoints);
+  // Exact coordinate look-up; NaN never equals anything, so it is left out.
+  std::set<std::array<double, 3>> bottom;
+  double p[3];
+  for (vtkIdType i = 0; i < bottomPoints->GetNumberOfPoints(); ++i) {
+    bottomPoints->GetPoint(i, p);
+    if (!std::isnan(p[0]) && !std::isnan(p[1]) && !std::isnan(p[2])) bottom.insert({p[0], p[1], p[2]});
+  }
+
+  const float reversed[3] = {-normal[0], -normal[1], -normal[2]};
+  const auto rest = GetPlanecutOutput(mesh, origin, reversed, false);
+  vtkIdType matched = 0;
+  for (vtkIdType i = 0; i < rest->GetNumberOfPoints(); ++i) {
+    rest->GetPoint(i, p);
+    if (bottom.count({p[0], p[1], p[2]})) ++matched;
+  }
+  // No bottom points: 0/0 is NaN and the answer is false.
+  const double ratio = static_cast<double>(matched) / static_cast<double>(bottomPoints->GetNumberOfPoints());
+  return ratio > 0.9;
+}
+
 }  // namespace
 
 extern "C" {
+
+QX_EXPORT bool IsValidPlaneCutByNecessity(const float* inPoints, int numPoints, const int* inTriangles,
+                                          int numTriangles, const float* planeOrigin, const float* planeNormal) {
+  return qx::guardedCall(false, [&] {
+    return necessaryCut(PolydataFromMesh(inPoints, numPoints, inTriangles, numTriangles), planeOrigin, planeNormal);
+  });
+}
+
+QX_EXPORT bool IsValidPlaneCutByCompleteness(const float* inPoints, int numPoints, const int* inTriangles,
+                                             int numTriangles, const float* planeOrigin, const float* planeNormal) {
+  return qx::guardedCall(false, [&] {
+    return completeCut(PolydataFromMesh(inPoints, numPoints, inTriangles, numTriangles), planeOrigin, planeNormal);
+  });
+}
+
+QX_EXPORT void AutoCorrectPlanecut(const float* inPoints, int numPoints, const int* inTriangles, int numTriangles,
+                                   const float* /*inPoints2*/, int /*numPoints2*/, const int* /*inTriangles2*/,
+                                   int /*numTriangles2*/, bool positiveY, double offset, float* outPlaneOrigin,
+                                   float* outPlaneNormal) {
+  qx::guardedCall([&] {
+    const auto mesh = PolydataFromMesh(inPoints, numPoints, inTriangles, numTriangles);
+    const float direction[3] = {0, positiveY ? 1.0f : -1.0f, 0};
+    double majorAxis[3], minorAxis[3], extremeCorner[3];
+    PCAStatistics(mesh, direction, majorAxis, minorAxis, extremeCorner);
+    const double step = positiveY ? -offset : offset;
+    for (int k = 0; k < 3; ++k) {
+      outPlaneOrigin[k] = static_cast<float>(extremeCorner[k] + step * minorAxis[k]);
+      const float axis = static_cast<float>(minorAxis[k]);
+      outPlaneNormal[k] = positiveY ? axis : -axis;
+    }
+  });
+}
 
 QX_EXPORT void AlignToPrintingBed(const float* inPoints, int numPoints, const int* inTriangles, int numTriangles,
                                   const float* planeOrigin, float* planeNormal, float* outPoints, int* outNumPoints,
