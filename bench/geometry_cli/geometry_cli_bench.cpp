@@ -1,0 +1,109 @@
+// The driver's stages on 8 overlapping closed spheres of about 100k triangles each, written in
+// four formats: loading, the exact union chain, saving; and the whole program on that manifest.
+// Run by hand: build-dir/bench/geometry_cli/geometry_cli_bench
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "boolean_engine.h"
+#include "flat_mesh.h"
+#include "geogram_util.h"
+#include "mesh_files.h"
+
+namespace {
+
+using qx::geometry::FlatMesh;
+using qx::geometry::WorkingMesh;
+
+constexpr int kSpheres = 8;
+
+// Sphere files in a scratch folder, made once per run.
+const std::vector<std::string>& sphereFiles() {
+  static const std::vector<std::string> files = [] {
+    const std::string folder = (std::filesystem::temp_directory_path() / "geometry-cli-bench").string();
+    std::filesystem::create_directories(folder);
+    const char* extensions[] = {"off", "stl", "ply", "obj"};
+    std::vector<std::string> paths;
+    std::ofstream manifest(folder + "/manifest.txt");
+    for (int i = 0; i < kSpheres; ++i) {
+      const double angle = 2 * std::acos(-1.0) * i / kSpheres;
+      FlatMesh sphere = qx::geometry::uvSphere({0.6 * std::cos(angle), 0.6 * std::sin(angle), 0.05 * i}, 1.0, 158, 316);
+      paths.push_back(folder + "/sphere" + std::to_string(i) + "." + extensions[i % 4]);
+      qx::geometry::writeMeshFile(paths.back(), sphere.record());
+      manifest << paths.back() << '\n';
+    }
+    return paths;
+  }();
+  return files;
+}
+
+std::vector<WorkingMesh> loadAll() {
+  std::vector<WorkingMesh> meshes(kSpheres);
+  for (int i = 0; i < kSpheres; ++i) {
+    FlatMesh flat;
+    qx::geometry::readMeshFile(sphereFiles()[i], flat);
+    qxmesh_to_geomesh(flat.record(), meshes[i]);
+  }
+  return meshes;
+}
+
+WorkingMesh uniteAll(std::vector<WorkingMesh>& meshes) {
+  WorkingMesh accumulated = std::move(meshes[0]);
+  for (int i = 1; i < kSpheres; ++i) {
+    WorkingMesh united;
+    qx::geometry::computeBoolean(qx::geometry::BooleanOperation::Union, {accumulated, "union", i == 1},
+                                 {meshes[i], "sphere", true}, united);
+    accumulated = std::move(united);
+  }
+  return accumulated;
+}
+
+void BM_Load(benchmark::State& state) {
+  for (auto _ : state) benchmark::DoNotOptimize(loadAll());
+}
+BENCHMARK(BM_Load)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_Union(benchmark::State& state) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::vector<WorkingMesh> meshes = loadAll();
+    state.ResumeTiming();
+    WorkingMesh result = uniteAll(meshes);
+    state.counters["result_triangles"] = result.number_of_faces();
+  }
+}
+BENCHMARK(BM_Union)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_Save(benchmark::State& state) {
+  std::vector<WorkingMesh> meshes = loadAll();
+  const WorkingMesh result = uniteAll(meshes);
+  const std::string output = std::filesystem::path(sphereFiles()[0]).parent_path().string() + "/result.off";
+  for (auto _ : state) {
+    Mesh3Data record{0, 0, nullptr, nullptr};
+    qxmesh_from_geomesh(result, record);
+    const std::unique_ptr<double[]> points(record.points);
+    const std::unique_ptr<uint32_t[]> triangles(record.triangles);
+    qx::geometry::writeMeshFile(output, record);
+  }
+}
+BENCHMARK(BM_Save)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_WholeProgram(benchmark::State& state) {
+  const std::string folder = std::filesystem::path(sphereFiles()[0]).parent_path().string();
+  const std::string command = std::string("'") + QX_GEOMETRY_CLI + "' --combine_meshes '" + folder +
+                              "/manifest.txt' '" + folder + "/program.off' > /dev/null";
+  for (auto _ : state) {
+    if (std::system(command.c_str()) != 0) state.SkipWithError("geometry-cli failed");
+  }
+}
+BENCHMARK(BM_WholeProgram)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace
+
+BENCHMARK_MAIN();
