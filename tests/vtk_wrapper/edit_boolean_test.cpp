@@ -135,6 +135,7 @@ TEST_F(MeshEditing, FillHolesKeepsClosedAndEmptyMeshes) {
   const Mesh pointsOnly = {cube.points, {}};
   for (const Mesh& empty : {Mesh{}, pointsOnly}) {
     const Output out = fill(empty);
+    EXPECT_EQ(out.numPoints, 0);
     EXPECT_EQ(out.numTriangles, 0);
   }
 }

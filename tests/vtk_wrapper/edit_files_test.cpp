@@ -344,6 +344,49 @@ TEST_F(MeshFiles, StlSelfTestRoundTripMergesCoincidentCorners) {
   }
 }
 
+// Binary STL: 80-byte header, declared count, then 50 bytes a triangle.
+std::string BinaryStl(std::uint32_t declaredCount, int triangles) {
+  std::string bytes(80, 'x');
+  AppendLittleEndian(bytes, declaredCount, 4);
+  const float corners[9] = {0, 0, 0, 1, 0, 0, 0, 1, static_cast<float>(triangles)};
+  for (int t = 0; t < triangles; ++t) {
+    bytes.append(12, '\0');  // facet normal
+    for (float c : corners) {
+      std::uint32_t raw;
+      std::memcpy(&raw, &c, 4);
+      AppendLittleEndian(bytes, raw, 4);
+    }
+    bytes.append(2, '\0');
+  }
+  return bytes;
+}
+
+TEST_F(MeshFiles, MalformedStlFilesGiveZeroCountsOrAWellFormedMesh) {
+  const std::string facet = "facet normal 0 0 1\nouter loop\nvertex 0 0 0\nvertex 1 0 0\n";
+  const std::string cases[] = {
+      BinaryStl(0xffffffffu, 2),                      // huge declared count
+      BinaryStl(5, 2),                                // more declared than present
+      BinaryStl(2, 2).substr(0, 84 + 50 + 20),        // truncated triangle
+      "solid a\n" + facet + "endloop\nendfacet\nendsolid a\n",                                   // two corners
+      "solid a\n" + facet + "vertex 0 1 0\nvertex 1 1 1\nendloop\nendfacet\nendsolid a\n",     // four corners
+      "solid a\n" + facet.substr(0, 40),                                                           // truncated text
+      "solid a\nfoo bar\n\x01\x02",
+      "abc",
+  };
+  for (const std::string& bytes : cases) {
+    const std::string path = writeFile("malformed.stl", bytes);
+    Output out(8);
+    getStl_(path.data(), static_cast<int>(path.size()), out.points.data(), &out.numPoints, out.triangles.data(),
+            &out.numTriangles);
+    ASSERT_GE(out.numPoints, 0);
+    ASSERT_LE(out.numTriangles, 2);
+    for (int i = 0; i < 3 * out.numTriangles; ++i) {
+      EXPECT_GE(out.triangles[i], 0);
+      EXPECT_LT(out.triangles[i], out.numPoints);
+    }
+  }
+}
+
 TEST_F(MeshFiles, StlSelfTestOnMissingFileGivesZeroCounts) {
   const std::string path = pathFor("missing.stl");
   Output out(4);
