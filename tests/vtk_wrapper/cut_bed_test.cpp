@@ -4,6 +4,7 @@
 #include <vtkMath.h>
 
 #include <array>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -65,23 +66,25 @@ TEST(AlignToPrintingBed, TurnsTheCutFaceOntoTheBed) {
   struct Case {
     std::string name;
     std::array<float, 3> origin, normal;
-    std::array<float, 3> normalAfter;
     std::vector<Direction> directions;
   };
   const Case cases[] = {
-      {"upwards, no rotation", {0, 0, 2}, {0, 0, 1}, {0, 0, 1}, {{{1, 0, 0}, {1, 0, 0}}, {{0, 1, 0}, {0, 1, 0}}}},
-      {"upwards, unnormalised", {0.25f, 0.5f, 1.5f}, {0, 0, 5}, {0, 0, 1}, {{{1, 0, 0}, {1, 0, 0}}, {{0, 1, 0}, {0, 1, 0}}}},
-      {"tilted towards +y", {0.2f, 0.1f, 2}, {0, 0.6f, 0.8f}, {0, 0.6f, 0.8f},
+      {"upwards, no rotation", {0, 0, 2}, {0, 0, 1}, {{{1, 0, 0}, {1, 0, 0}}, {{0, 1, 0}, {0, 1, 0}}}},
+      {"upwards, unnormalised", {0.25f, 0.5f, 1.5f}, {0, 0, 5}, {{{1, 0, 0}, {1, 0, 0}}, {{0, 1, 0}, {0, 1, 0}}}},
+      {"tilted towards +y", {0.2f, 0.1f, 2}, {0, 0.6f, 0.8f},
        {{{0, 0.6, 0.8}, {0, 0, 1}}, {{0, 1, 0}, {0, 0.8, 0.6}}, {{1, 0, 0}, {1, 0, 0}}}},
-      {"tilted towards -y: half-turn", {0.2f, 0.1f, 2}, {0, -0.6f, 0.8f}, {0, -0.6f, 0.8f},
+      {"tilted towards -y: half-turn", {0.2f, 0.1f, 2}, {0, -0.6f, 0.8f},
        {{{0, -0.6, 0.8}, {0, 0, 1}}, {{1, 0, 0}, {-1, 0, 0}}}},
-      {"horizontal normal", {0.2f, 0.1f, 2}, {0, 1, 0}, {0, 1, 0}, {{{0, 1, 0}, {0, 0, 1}}, {{0, 0, 1}, {0, -1, 0}}}},
-      {"pointing downwards", {0.2f, 0.1f, 2}, {0.6f, 0, -0.8f}, {0.6f, 0, -0.8f},
+      {"horizontal normal", {0.2f, 0.1f, 2}, {0, 1, 0}, {{{0, 1, 0}, {0, 0, 1}}, {{0, 0, 1}, {0, -1, 0}}}},
+      {"pointing downwards", {0.2f, 0.1f, 2}, {0.6f, 0, -0.8f},
        {{{0.6, 0, -0.8}, {0, 0, 1}}, {{0, 1, 0}, {1, 0, 0}}}},
       // Straight down is turned over about the x direction.
-      {"straight down", {0.2f, 0.1f, 2}, {0, 0, -1}, {0, 0, -1},
+      {"straight down", {0.2f, 0.1f, 2}, {0, 0, -1},
        {{{0, 0, -1}, {0, 0, 1}}, {{1, 0, 0}, {1, 0, 0}}, {{0, 1, 0}, {0, -1, 0}}}},
-      {"straight down, unnormalised", {0.2f, 0.1f, 2}, {0, 0, -3}, {0, 0, -1}, {{{0, 0, -1}, {0, 0, 1}}}},
+      // Horizontal, and n x (0, 0, 1) has a single-precision length just above 1.
+      {"horizontal, rounding above one", {0.2f, 0.1f, 2}, {-0.557134509f, 0.0114524364f, 0},
+       {{{-0.557134509, 0.0114524364, 0}, {0, 0, 1}}}},
+      {"straight down, unnormalised", {0.2f, 0.1f, 2}, {0, 0, -3}, {{{0, 0, -1}, {0, 0, 1}}}},
   };
   const auto mesh = PolydataFromMesh(kBlock.points.data(), kBlock.pointCount(), kBlock.triangles.data(),
                                      kBlock.triangleCount());
@@ -92,7 +95,9 @@ TEST(AlignToPrintingBed, TurnsTheCutFaceOntoTheBed) {
     alignToPrintingBed()(kBlock.points.data(), kBlock.pointCount(), kBlock.triangles.data(), kBlock.triangleCount(),
                          c.origin.data(), normal.data(), result.points.data(), &result.numPoints,
                          result.triangles.data(), &result.numTriangles);
-    for (int k = 0; k < 3; ++k) EXPECT_FLOAT_EQ(normal[k], c.normalAfter[k]);
+    const double length = std::sqrt(double(c.normal[0]) * c.normal[0] + double(c.normal[1]) * c.normal[1] +
+                                    double(c.normal[2]) * c.normal[2]);
+    for (int k = 0; k < 3; ++k) EXPECT_FLOAT_EQ(normal[k], float(c.normal[k] / length));
 
     // Same points and triangles as the plain cut, only moved.
     const auto cut = GetPlanecutOutput(mesh, c.origin.data(), c.normal.data(), false);
@@ -106,7 +111,8 @@ TEST(AlignToPrintingBed, TurnsTheCutFaceOntoTheBed) {
 
     const auto L = linearPart(cutResult.mesh(), aligned);
     for (const Direction& d : c.directions) {
-      const Vec image = apply(L, d.from);
+      const double fromLength = std::sqrt(d.from[0] * d.from[0] + d.from[1] * d.from[1] + d.from[2] * d.from[2]);
+      const Vec image = apply(L, {d.from[0] / fromLength, d.from[1] / fromLength, d.from[2] / fromLength});
       for (int k = 0; k < 3; ++k) EXPECT_NEAR(image[k], d.to[k], 1e-5) << "component " << k;
     }
 
