@@ -98,15 +98,17 @@ void gradient(const double* P, double* G1, double* G2, int M, int N) {
 void del2(const double* source, double* destination, int M, int N) {
   const GridIndex p{static_cast<std::size_t>(M)};
   const double* s = source;
-  for (int J = 0; J < N; ++J)
-    for (int I = 0; I < M; ++I) {
+  std::fill(destination, destination + M, 0.0);
+  for (int J = 1; J < N - 1; ++J) {
+    destination[p(0, J)] = 0;
+    // Inner cells of a column in one straight loop, which the compiler vectorises.
+    for (int I = 1; I < M - 1; ++I) {
       const std::size_t k = p(I, J);
-      if (I == 0 || J == 0 || I == M - 1 || J == N - 1) {
-        destination[k] = 0;
-        continue;
-      }
       destination[k] = s[p(I + 1, J)] + s[p(I - 1, J)] + s[p(I, J + 1)] + s[p(I, J - 1)] - 4 * s[k];
     }
+    destination[p(M - 1, J)] = 0;
+  }
+  std::fill(destination + p(0, N - 1), destination + p(0, N - 1) + M, 0.0);
 }
 
 extern "C" void gvf(double* f, int m, int n, double timeStep, double mu, int iterations, double* uOut,

@@ -1,7 +1,6 @@
 #include "lscm_solver.h"
 
 #include <Eigen/Geometry>
-#include <Eigen/SparseCholesky>
 
 #include <algorithm>
 #include <numeric>
@@ -9,10 +8,12 @@
 namespace conformal {
 namespace {
 
+// Half-edge `slot` = 3f + c runs from corner c of face f to corner c + 1 and faces corner c + 2.
 struct HalfEdge {
   int from;
   int to;
-  int face;
+  int slot;
+  int face() const { return slot / 3; }
   int low() const { return std::min(from, to); }
   int high() const { return std::max(from, to); }
 };
@@ -33,7 +34,7 @@ void forEachUndirectedEdge(const FaceIndicesRef& faces, int vertexCount, Visit&&
   std::vector<int> fill(bucketStart.begin(), bucketStart.end() - 1);
   for (Eigen::Index f = 0; f < faces.rows(); ++f)
     for (int c = 0; c < 3; ++c) {
-      const HalfEdge edge{faces(f, c), faces(f, (c + 1) % 3), static_cast<int>(f)};
+      const HalfEdge edge{faces(f, c), faces(f, (c + 1) % 3), static_cast<int>(3 * f + c)};
       halfEdges[fill[edge.low()]++] = edge;
     }
 
@@ -97,7 +98,7 @@ bool facesFormOnePiece(const FaceIndicesRef& faces, int vertexCount) {
 
   DisjointSets pieces(static_cast<int>(faces.rows()));
   forEachUndirectedEdge(faces, vertexCount, [&](const HalfEdge* first, const HalfEdge* last) {
-    for (const HalfEdge* e = first + 1; e != last; ++e) pieces.unite(first->face, e->face);
+    for (const HalfEdge* e = first + 1; e != last; ++e) pieces.unite(first->face(), e->face());
   });
   const int root = pieces.find(0);
   for (int f = 1; f < faces.rows(); ++f)
@@ -107,24 +108,61 @@ bool facesFormOnePiece(const FaceIndicesRef& faces, int vertexCount) {
 
 SparseMatrix cotangentLaplacian(const VertexPositionsRef& vertices, const FaceIndicesRef& faces,
                                 int vertexCount) {
-  std::vector<Eigen::Triplet<double>> entries;
-  entries.reserve(static_cast<std::size_t>(faces.rows()) * 9);
+  // Half the cotangent of the angle that faces each half-edge.
+  std::vector<double> halfCot(static_cast<std::size_t>(faces.rows()) * 3);
   for (Eigen::Index f = 0; f < faces.rows(); ++f) {
-    const int corner[3] = {faces(f, 0), faces(f, 1), faces(f, 2)};
-    const Eigen::Vector3d p[3] = {vertices.row(corner[0]), vertices.row(corner[1]), vertices.row(corner[2])};
+    const Eigen::Vector3d p[3] = {vertices.row(faces(f, 0)), vertices.row(faces(f, 1)), vertices.row(faces(f, 2))};
     const double doubleArea = (p[1] - p[0]).cross(p[2] - p[0]).norm();
-    for (int k = 0; k < 3; ++k) {
-      // The angle at corner k faces the edge (i, j).
-      const int i = (k + 1) % 3, j = (k + 2) % 3;
-      const double halfCot = 0.5 * (p[i] - p[k]).dot(p[j] - p[k]) / doubleArea;
-      entries.emplace_back(corner[i], corner[j], halfCot);
-      entries.emplace_back(corner[j], corner[i], halfCot);
-      entries.emplace_back(corner[i], corner[i], -halfCot);
-      entries.emplace_back(corner[j], corner[j], -halfCot);
+    for (int c = 0; c < 3; ++c) {
+      const int i = c, j = (c + 1) % 3, k = (c + 2) % 3;
+      halfCot[3 * f + c] = 0.5 * (p[i] - p[k]).dot(p[j] - p[k]) / doubleArea;
     }
   }
+
+  struct WeightedEdge {
+    int low;
+    int high;
+    double weight;
+  };
+  std::vector<WeightedEdge> edges;
+  edges.reserve(halfCot.size());
+  forEachUndirectedEdge(faces, vertexCount, [&](const HalfEdge* first, const HalfEdge* last) {
+    double weight = 0;
+    for (const HalfEdge* e = first; e != last; ++e) weight += halfCot[e->slot];
+    edges.push_back({first->low(), first->high(), weight});
+  });
+
+  const std::size_t n = static_cast<std::size_t>(vertexCount);
+  std::vector<double> diagonal(n, 0.0);
+  std::vector<int> columnSize(n, 1);
+  for (const WeightedEdge& e : edges) {
+    diagonal[e.low] -= e.weight;
+    diagonal[e.high] -= e.weight;
+    ++columnSize[e.low];
+    ++columnSize[e.high];
+  }
+
+  // Written straight into compressed columns. The edges come ordered by (low, high), so column v
+  // receives its rows below v from earlier edges, then its diagonal, then its rows above v.
   SparseMatrix laplacian(vertexCount, vertexCount);
-  laplacian.setFromTriplets(entries.begin(), entries.end());
+  laplacian.resizeNonZeros(static_cast<Eigen::Index>(n + 2 * edges.size()));
+  int* const outer = laplacian.outerIndexPtr();
+  outer[0] = 0;
+  for (std::size_t c = 0; c < n; ++c) outer[c + 1] = outer[c] + columnSize[c];
+  std::vector<int> nextSlot(outer, outer + n);
+  auto put = [&](int row, int column, double value) {
+    const int k = nextSlot[column]++;
+    laplacian.innerIndexPtr()[k] = row;
+    laplacian.valuePtr()[k] = value;
+  };
+  std::size_t e = 0;
+  for (int v = 0; v < vertexCount; ++v) {
+    put(v, v, diagonal[v]);
+    for (; e < edges.size() && edges[e].low == v; ++e) {
+      put(edges[e].high, v, edges[e].weight);
+      put(v, edges[e].high, edges[e].weight);
+    }
+  }
   return laplacian;
 }
 
@@ -180,6 +218,35 @@ FreeSystem eliminateFixedEntries(const SparseMatrix& energy, const FixedEntries&
   return system;
 }
 
+HermitianFreeSystem pairCoordinates(const FreeSystem& system) {
+  const Eigen::Index half = system.freeBlock.cols() / 2;
+  const SparseMatrix& q = system.freeBlock;
+  HermitianFreeSystem paired;
+  paired.hermitianBlock.resize(half, half);
+  paired.hermitianBlock.reserve(q.nonZeros() / 2);
+  // Column c of H merges the rows of Q_uu (real parts) and of Q_vu (imaginary parts), both sorted.
+  for (Eigen::Index c = 0; c < half; ++c) {
+    paired.hermitianBlock.startVec(c);
+    const int* rows = q.innerIndexPtr() + q.outerIndexPtr()[c];
+    const double* values = q.valuePtr() + q.outerIndexPtr()[c];
+    const Eigen::Index count = q.outerIndexPtr()[c + 1] - q.outerIndexPtr()[c];
+    const Eigen::Index split = std::lower_bound(rows, rows + count, static_cast<int>(half)) - rows;
+    Eigen::Index re = 0, im = split;
+    while (re < split || im < count) {
+      const Eigen::Index row = re < split && (im == count || rows[re] <= rows[im] - half) ? rows[re] : rows[im] - half;
+      std::complex<double> value = 0;
+      if (re < split && rows[re] == row) value.real(values[re++]);
+      if (im < count && rows[im] - half == row) value.imag(values[im++]);
+      paired.hermitianBlock.insertBack(row, c) = value;
+    }
+  }
+  paired.hermitianBlock.finalize();
+  paired.rightHandSide.resize(half);
+  for (Eigen::Index k = 0; k < half; ++k)
+    paired.rightHandSide[k] = {system.rightHandSide[k], system.rightHandSide[half + k]};
+  return paired;
+}
+
 ConformalSolution solveConformalMap(const VertexPositionsRef& vertices, const FaceIndicesRef& faces,
                                     Pin pin0, Pin pin1) {
   const int n = vertexCountOf(faces);
@@ -194,20 +261,30 @@ ConformalSolution solveConformalMap(const VertexPositionsRef& vertices, const Fa
                            {pin0.first, pin1.first, pin0.second, pin1.second}};
   const FreeSystem system = eliminateFixedEntries(energy, fixed);
 
-  const Eigen::SimplicialLLT<SparseMatrix, Eigen::Lower, Eigen::AMDOrdering<int>> cholesky(system.freeBlock);
+  const HermitianFreeSystem paired = pairCoordinates(system);
+  const HermitianCholesky cholesky(paired.hermitianBlock);
+  // A pivot that is not positive is where an LL^H factorisation would have stopped.
+  if (cholesky.info() == Eigen::Success && !(cholesky.vectorD().real().array() > 0).all()) {
+    solution.status = SolveStatus::NumericalIssue;
+    return solution;
+  }
   if (cholesky.info() != Eigen::Success) {
     solution.status = cholesky.info() == Eigen::NumericalIssue ? SolveStatus::NumericalIssue : SolveStatus::OtherFailure;
     return solution;
   }
-  const Eigen::VectorXd freeValues = cholesky.solve(system.rightHandSide);
+  const Eigen::VectorXcd freeValues = cholesky.solve(paired.rightHandSide);
   if (!freeValues.allFinite()) {
     solution.status = SolveStatus::NumericalIssue;
     return solution;
   }
 
+  const Eigen::Index half = freeValues.size();
   solution.stacked.resize(2 * static_cast<Eigen::Index>(n));
   for (std::size_t k = 0; k < fixed.index.size(); ++k) solution.stacked[fixed.index[k]] = fixed.value[k];
-  for (Eigen::Index k = 0; k < freeValues.size(); ++k) solution.stacked[system.freeToFull[k]] = freeValues[k];
+  for (Eigen::Index k = 0; k < half; ++k) {
+    solution.stacked[system.freeToFull[k]] = freeValues[k].real();
+    solution.stacked[system.freeToFull[half + k]] = freeValues[k].imag();
+  }
   solution.status = SolveStatus::Solved;
   return solution;
 }

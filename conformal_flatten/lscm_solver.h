@@ -7,14 +7,17 @@
 // minus signed area), which vanishes exactly on orientation-preserving similarities.
 
 #include <Eigen/Core>
+#include <Eigen/SparseCholesky>
 #include <Eigen/SparseCore>
 
 #include <array>
+#include <complex>
 #include <vector>
 
 namespace conformal {
 
 using SparseMatrix = Eigen::SparseMatrix<double>;
+using ComplexSparseMatrix = Eigen::SparseMatrix<std::complex<double>>;
 using VertexPositions = Eigen::Matrix<double, Eigen::Dynamic, 3, Eigen::RowMajor>;
 using FaceIndices = Eigen::Matrix<int, Eigen::Dynamic, 3, Eigen::RowMajor>;
 using VertexPositionsRef = Eigen::Ref<const VertexPositions>;
@@ -56,6 +59,21 @@ struct FreeSystem {
 };
 
 FreeSystem eliminateFixedEntries(const SparseMatrix& energy, const FixedEntries& fixed);
+
+// With the same vertices pinned in both blocks, the free block is Q_ff = [[K, -M], [M, K]]
+// (K = Q_uu symmetric, M = Q_vu antisymmetric): the real form of the Hermitian matrix H = K + iM
+// acting on z = u + iv. The Cholesky factor of Q_ff with each vertex's (u, v) side by side is the
+// real form of H's factor, so factorising H is the same factorisation in half the memory and work.
+struct HermitianFreeSystem {
+  ComplexSparseMatrix hermitianBlock;  // H = Q_uu + i Q_vu over the free vertices
+  Eigen::VectorXcd rightHandSide;      // b_u + i b_v
+};
+
+HermitianFreeSystem pairCoordinates(const FreeSystem& system);
+
+// Sparse Cholesky factorisation with a fill-reducing ordering, in its square-root-free form LDL^H;
+// the matrix is positive definite exactly when every pivot in D is positive.
+using HermitianCholesky = Eigen::SimplicialLDLT<ComplexSparseMatrix, Eigen::Lower, Eigen::AMDOrdering<int>>;
 
 enum class SolveStatus { Solved, NumericalIssue, OtherFailure };
 
