@@ -1,9 +1,8 @@
 #include "quorvix_ply_check.h"
 
 #include <climits>
+#include <cstddef>
 #include <cstdint>
-#include <cstdlib>
-#include <cstring>
 #include <optional>
 #include <string_view>
 #include <vector>

@@ -9,7 +9,6 @@
 #include <vtkSTLWriter.h>
 #include <vtkUnsignedCharArray.h>
 
-#include <cstring>
 #include <fstream>
 #include <iterator>
 
