@@ -24,11 +24,17 @@ constexpr uint32_t kMaxRecordCount = std::numeric_limits<uint32_t>::max() / 3;
 
 void printLine(const std::string& text) { std::cout << text << std::endl; }
 
-// The stream's default format (six significant digits), whatever the host did to std::cout.
-std::ostringstream defaultFormatStream() {
-  std::ostringstream stream;
-  stream.imbue(std::locale::classic());
-  return stream;
+// "name(a,b,c) (d,e,f) ... " in the stream's default format (six significant digits for
+// coordinates), whatever the host did to std::cout.
+template <typename Value>
+std::string tripleLine(const char* name, const Value* values, uint32_t count) {
+  std::ostringstream line;
+  line.imbue(std::locale::classic());
+  line << name;
+  for (std::size_t i = 0; i < count; ++i) {
+    line << '(' << values[3 * i] << ',' << values[3 * i + 1] << ',' << values[3 * i + 2] << ") ";
+  }
+  return line.str();
 }
 
 // Nearest double to an exact coordinate. Input coordinates and most others are doubles already;
@@ -98,21 +104,9 @@ void Mesh3Data::print_diagnostics(const std::string& label) const {
   printLine(rule);
   printLine("pointN = " + std::to_string(pointN));
   printLine("triangleN = " + std::to_string(triangleN));
-  if (points) {
-    std::ostringstream line = defaultFormatStream();
-    line << "points = ";
-    for (std::size_t v = 0; v < pointN; ++v) {
-      line << '(' << points[3 * v] << ',' << points[3 * v + 1] << ',' << points[3 * v + 2] << ") ";
-    }
-    printLine(line.str());
-  }
+  if (points) printLine(tripleLine("points = ", points, pointN));
   if (triangles) {
-    std::ostringstream line = defaultFormatStream();
-    line << "triangles = ";
-    for (std::size_t t = 0; t < triangleN; ++t) {
-      line << '(' << triangles[3 * t] << ',' << triangles[3 * t + 1] << ',' << triangles[3 * t + 2] << ") ";
-    }
-    printLine(line.str());
+    printLine(tripleLine("triangles = ", triangles, triangleN));
     printLine(rule);
   }
 }
