@@ -5,19 +5,19 @@
 #include <cstring>
 #include <vector>
 
-#include "cut_meshes.h"
+#include "feature_meshes.h"
 #include "library_loader.h"
 #include "quorvix_vtk_common.h"
 
 namespace {
 
-using qx::test::cut::FlatMesh;
+using qx::test::FlatMesh;
 using ClipFn = void(const float*, int, const int*, int, const float*, const float*, float*, int*, int*, int*);
 
 // Resolution 225 gives 100,350 triangles, 708 gives 999,696.
 const FlatMesh& sphere(int resolution) {
-  static const FlatMesh small = qx::test::cut::sphereMesh(10.0, 225);
-  static const FlatMesh large = qx::test::cut::sphereMesh(10.0, 708);
+  static const FlatMesh small = qx::test::SphereMesh(10.0, 225);
+  static const FlatMesh large = qx::test::SphereMesh(10.0, 708);
   return resolution == 225 ? small : large;
 }
 
@@ -29,7 +29,7 @@ struct Buffers {
 };
 
 void describe(benchmark::State& state, const FlatMesh& mesh) {
-  state.counters["triangles"] = mesh.triangleCount();
+  state.counters["triangles"] = mesh.numTriangles();
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
                           static_cast<int64_t>(mesh.points.size() * sizeof(float) + mesh.triangles.size() * sizeof(int)));
 }
@@ -51,7 +51,7 @@ void BM_RoundTrip(benchmark::State& state) {
   Buffers out(mesh);
   for (auto _ : state) {
     const auto polyData =
-        PolydataFromMesh(mesh.points.data(), mesh.pointCount(), mesh.triangles.data(), mesh.triangleCount());
+        PolydataFromMesh(mesh.points.data(), mesh.numPoints(), mesh.triangles.data(), mesh.numTriangles());
     MeshFromPolydata(polyData, out.points.data(), &out.numPoints, out.triangles.data(), &out.numTriangles);
     benchmark::ClobberMemory();
   }
@@ -63,7 +63,7 @@ BENCHMARK(BM_RoundTrip)->Arg(225)->Arg(708)->Unit(benchmark::kMillisecond);
 void BM_MeshFromPolydata(benchmark::State& state) {
   const FlatMesh& mesh = sphere(static_cast<int>(state.range(0)));
   const auto polyData =
-      PolydataFromMesh(mesh.points.data(), mesh.pointCount(), mesh.triangles.data(), mesh.triangleCount());
+      PolydataFromMesh(mesh.points.data(), mesh.numPoints(), mesh.triangles.data(), mesh.numTriangles());
   Buffers out(mesh);
   for (auto _ : state) {
     MeshFromPolydata(polyData, out.points.data(), &out.numPoints, out.triangles.data(), &out.numTriangles);
@@ -81,7 +81,7 @@ void BM_ClipClosedSurface(benchmark::State& state) {
   const float origin[3] = {0.5f, -0.25f, 1.0f};
   const float normal[3] = {0.2f, 0.3f, 1.0f};
   for (auto _ : state) {
-    clip(mesh.points.data(), mesh.pointCount(), mesh.triangles.data(), mesh.triangleCount(), origin, normal,
+    clip(mesh.points.data(), mesh.numPoints(), mesh.triangles.data(), mesh.numTriangles(), origin, normal,
          out.points.data(), &out.numPoints, out.triangles.data(), &out.numTriangles);
     benchmark::ClobberMemory();
   }

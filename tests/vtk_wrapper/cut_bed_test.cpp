@@ -20,10 +20,17 @@ using Vec = std::array<double, 3>;
 
 using AlignFn = void(const float*, int, const int*, int, const float*, float*, float*, int*, int*, int*);
 
-AlignFn* alignToPrintingBed() {
+const FlatMesh kBlock = qx::test::cut::boxMesh({-1.0f, -1.5f, 0.0f}, {1.25f, 1.5f, 4.0f});
+
+// Aligns kBlock through the export; `normal` is the caller's array, changed in place.
+MeshResult align(const std::array<float, 3>& origin, std::array<float, 3>& normal) {
   static const qx::test::LoadedLibrary lib(QX_LIB_QUORVIX_VTK_WRAPPER);
-  static AlignFn* fn = lib.bind<AlignFn>("AlignToPrintingBed");
-  return fn;
+  static AlignFn* alignToPrintingBed = lib.bind<AlignFn>("AlignToPrintingBed");
+  MeshResult result;
+  alignToPrintingBed(kBlock.points.data(), kBlock.pointCount(), kBlock.triangles.data(), kBlock.triangleCount(),
+                     origin.data(), normal.data(), result.points.data(), &result.numPoints, result.triangles.data(),
+                     &result.numTriangles);
+  return result;
 }
 
 // The linear part L of the affine map that takes `from` to `to`, point by point, by least squares.
@@ -54,8 +61,6 @@ Vec apply(const std::array<Vec, 3>& L, const Vec& d) {
   return {L[0][0] * d[0] + L[0][1] * d[1] + L[0][2] * d[2], L[1][0] * d[0] + L[1][1] * d[1] + L[1][2] * d[2],
           L[2][0] * d[0] + L[2][1] * d[1] + L[2][2] * d[2]};
 }
-
-const FlatMesh kBlock = qx::test::cut::boxMesh({-1.0f, -1.5f, 0.0f}, {1.25f, 1.5f, 4.0f});
 
 }  // namespace
 
@@ -91,10 +96,7 @@ TEST(AlignToPrintingBed, TurnsTheCutFaceOntoTheBed) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::array<float, 3> normal = c.normal;
-    MeshResult result;
-    alignToPrintingBed()(kBlock.points.data(), kBlock.pointCount(), kBlock.triangles.data(), kBlock.triangleCount(),
-                         c.origin.data(), normal.data(), result.points.data(), &result.numPoints,
-                         result.triangles.data(), &result.numTriangles);
+    const MeshResult result = align(c.origin, normal);
     const double length = std::sqrt(double(c.normal[0]) * c.normal[0] + double(c.normal[1]) * c.normal[1] +
                                     double(c.normal[2]) * c.normal[2]);
     for (int k = 0; k < 3; ++k) EXPECT_FLOAT_EQ(normal[k], float(c.normal[k] / length));
@@ -127,10 +129,7 @@ TEST(AlignToPrintingBed, TurnsTheCutFaceOntoTheBed) {
 TEST(AlignToPrintingBed, UpwardsCutOnlyMovesDownAndCentres) {
   std::array<float, 3> normal = {0, 0, 1};
   const std::array<float, 3> origin = {0, 0, 2};
-  MeshResult result;
-  alignToPrintingBed()(kBlock.points.data(), kBlock.pointCount(), kBlock.triangles.data(), kBlock.triangleCount(),
-                       origin.data(), normal.data(), result.points.data(), &result.numPoints, result.triangles.data(),
-                       &result.numTriangles);
+  const MeshResult result = align(origin, normal);
   const auto bounds = qx::test::cut::boundsOf(result.mesh());
   EXPECT_NEAR(bounds.hi[2], 2.0, 1e-6);
   EXPECT_NEAR(bounds.lo[0], -1.125, 1e-6);
@@ -141,10 +140,7 @@ TEST(AlignToPrintingBed, UpwardsCutOnlyMovesDownAndCentres) {
 TEST(AlignToPrintingBed, EmptyCutWritesZeroCountsOnly) {
   std::array<float, 3> normal = {0, 0, 3};
   const std::array<float, 3> origin = {0, 0, 10};
-  MeshResult result;
-  alignToPrintingBed()(kBlock.points.data(), kBlock.pointCount(), kBlock.triangles.data(), kBlock.triangleCount(),
-                       origin.data(), normal.data(), result.points.data(), &result.numPoints, result.triangles.data(),
-                       &result.numTriangles);
+  const MeshResult result = align(origin, normal);
   EXPECT_EQ(result.numPoints, 0);
   EXPECT_EQ(result.numTriangles, 0);
   EXPECT_EQ(result.points[0], MeshResult::kUnsetCoordinate);

@@ -2,11 +2,6 @@
 
 // Small closed fixtures and flat-array measurements for the plane-cut tests.
 
-#include <vtkCellArray.h>
-#include <vtkPolyData.h>
-#include <vtkSmartPointer.h>
-#include <vtkSphereSource.h>
-
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -74,28 +69,6 @@ inline FlatMesh gridBox(std::array<float, 3> lo, std::array<float, 3> hi, int n,
           mesh.triangles.insert(mesh.triangles.end(), {a, b, c, a, c, d});
         }
     }
-  return mesh;
-}
-
-// Closed UV sphere of VTK's sphere source, outward facing.
-inline FlatMesh sphereMesh(double radius, int resolution) {
-  auto source = vtkSmartPointer<vtkSphereSource>::New();
-  source->SetRadius(radius);
-  source->SetThetaResolution(resolution);
-  source->SetPhiResolution(resolution);
-  source->Update();
-  vtkPolyData* sphere = source->GetOutput();
-  FlatMesh mesh;
-  double p[3];
-  for (vtkIdType i = 0; i < sphere->GetNumberOfPoints(); ++i) {
-    sphere->GetPoint(i, p);
-    mesh.points.insert(mesh.points.end(), {float(p[0]), float(p[1]), float(p[2])});
-  }
-  vtkIdType size = 0;
-  const vtkIdType* ids = nullptr;
-  vtkCellArray* polys = sphere->GetPolys();
-  for (polys->InitTraversal(); polys->GetNextCell(size, ids);)
-    mesh.triangles.insert(mesh.triangles.end(), {int(ids[0]), int(ids[1]), int(ids[2])});
   return mesh;
 }
 

@@ -88,6 +88,9 @@ TEST(ClipClosedSurface, CapOfTheHalfCubeLiesInThePlane) {
   }
   EXPECT_GT(capTriangles, 0);
   EXPECT_NEAR(capArea, 1.0, 1e-6);
+  // The side diagonals add cut points: the half holds more than the whole cube's 8 points and 12 triangles.
+  EXPECT_EQ(result.numPoints, 12);
+  EXPECT_EQ(result.numTriangles, 20);
 }
 
 TEST(ClipClosedSurface, WholeOrNothing) {

@@ -153,7 +153,7 @@ TEST(AutoCorrectPlanecut, ProposesAPlaneAlongTheMinorAxisFromTheExtremeCorner) {
   auto* correct = library().bind<CorrectFn>("AutoCorrectPlanecut");
   const auto mesh = polydataOf(kBevelledBar);
   const FlatMesh other = qx::test::cut::unitCube();
-  const FlatMesh unrelated = qx::test::cut::sphereMesh(3, 12);
+  const FlatMesh unrelated = qx::test::cut::gridBox({-5, 2, 0}, {1, 3, 9}, 3);
 
   struct Case {
     bool positiveY;
