@@ -11,6 +11,10 @@ set(CMAKE_CXX_COMPILER ${qx_triple}-g++)
 # Libraries live in the multiarch directory (/usr/lib/aarch64-linux-gnu); this keeps find_library
 # and find_package out of the host's x86-64 directories.
 set(CMAKE_LIBRARY_ARCHITECTURE ${qx_triple})
+# GCC notes every std::pair passed by value whose AArch64 calling convention changed in GCC 10.1;
+# all code here is built by one compiler, so the note says nothing.
+set(CMAKE_C_FLAGS_INIT "-Wno-psabi")
+set(CMAKE_CXX_FLAGS_INIT "-Wno-psabi")
 
 # The cross sysroot holds the C and C++ runtimes; "/" stays a root so the multiarch libraries and the
 # architecture-neutral headers (CGAL, Boost, Eigen in /usr/include) are found too.
@@ -36,7 +40,9 @@ set(ENV{PKG_CONFIG_LIBDIR} "/usr/lib/${qx_triple}/pkgconfig:/usr/share/pkgconfig
 set(ENV{PKG_CONFIG_SYSROOT_DIR} "")
 
 # CTest (and gtest_discover_tests, which lists the tests before running them) start target
-# programs through this; -L makes the emulator resolve the dynamic loader and runtimes in the
-# sysroot before the multiarch directories.
+# programs through this. The programs run on the multiarch runtime (libc6:arm64, libstdc++6:arm64
+# under /lib/aarch64-linux-gnu, loader /lib/ld-linux-aarch64.so.1), so the emulator's prefix is "/".
+# The cross sysroot /usr/aarch64-linux-gnu is only for linking: its loader is an older glibc build
+# than the multiarch libc.so.6 it would end up loading, and that pair hangs at the first thread.
 find_program(QX_AARCH64_EMULATOR NAMES qemu-aarch64-static qemu-aarch64 REQUIRED)
-set(CMAKE_CROSSCOMPILING_EMULATOR "${QX_AARCH64_EMULATOR};-L;/usr/${qx_triple}")
+set(CMAKE_CROSSCOMPILING_EMULATOR "${QX_AARCH64_EMULATOR};-L;/")
