@@ -20,6 +20,13 @@ struct HalfEdge {
 
 int vertexCountOf(const FaceIndicesRef& faces) { return faces.size() == 0 ? 0 : faces.maxCoeff() + 1; }
 
+// A face that names one vertex twice has no area and no angles to weigh.
+bool hasRepeatedCorner(const FaceIndicesRef& faces) {
+  for (Eigen::Index f = 0; f < faces.rows(); ++f)
+    if (faces(f, 0) == faces(f, 1) || faces(f, 1) == faces(f, 2) || faces(f, 2) == faces(f, 0)) return true;
+  return false;
+}
+
 // Calls visit(first, last) once per undirected edge with the half-edges that share it. Buckets by
 // the lower vertex keep this linear in the face count; each bucket holds about half a vertex's
 // valence, so sorting inside it is cheap.
@@ -251,7 +258,7 @@ ConformalSolution solveConformalMap(const VertexPositionsRef& vertices, const Fa
                                     Pin pin0, Pin pin1) {
   const int n = vertexCountOf(faces);
   ConformalSolution solution;
-  if (!facesFormOnePiece(faces, n)) {
+  if (hasRepeatedCorner(faces) || !facesFormOnePiece(faces, n)) {
     solution.status = SolveStatus::NumericalIssue;
     return solution;
   }

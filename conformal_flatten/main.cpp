@@ -1,7 +1,8 @@
 // The conformal map export: checks what would make the solve read or write out of bounds, solves,
-// and writes the map with its two coordinates swapped, as the host has always received it.
+// and writes the map with its two coordinates swapped, as the host reads it.
 
 #include <algorithm>
+#include <cstddef>
 #include <iostream>
 
 #include "conformal_flatten.h"
@@ -40,7 +41,7 @@ extern "C" void lscm(int vertexCount, const double* vertices, int faceCount, con
       std::cerr << failureMessage(solution.status) << std::endl;
       return;
     }
-    for (int i = 0; i < mappedCount; ++i) {
+    for (std::size_t i = 0; i < static_cast<std::size_t>(mappedCount); ++i) {
       uvOut[2 * i] = solution.stacked[mappedCount + i];
       uvOut[2 * i + 1] = solution.stacked[i];
     }

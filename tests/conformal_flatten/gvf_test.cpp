@@ -27,9 +27,8 @@ struct Flow {
 
 Flow runGvf(std::vector<double> f, int m, int n, double timeStep, double mu, int iterations) {
   static decltype(gvf)* const function = library().bind<decltype(gvf)>("gvf");
-  Flow flow{std::move(f), std::vector<double>(f.size(), kUntouched), std::vector<double>(f.size(), kUntouched)};
-  flow.u.assign(flow.f.size(), kUntouched);
-  flow.v.assign(flow.f.size(), kUntouched);
+  const std::size_t cells = f.size();
+  Flow flow{std::move(f), std::vector<double>(cells, kUntouched), std::vector<double>(cells, kUntouched)};
   function(flow.f.data(), m, n, timeStep, mu, iterations, flow.u.data(), flow.v.data());
   return flow;
 }

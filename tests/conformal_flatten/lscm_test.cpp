@@ -185,6 +185,7 @@ TEST(LscmMap, UnsolvableOrInvalidInputLeavesTheOutputUntouched) {
        {{0, 0, 0, 1, 0, 0, 0, 1, 0, -1, 0, 0, 0, -1, 0}, {0, 1, 2, 0, 3, 4}},
        {1, 0, 0, 2, 1, 0},
        numerical},
+      {"face naming a vertex twice", {square.vertices, {0, 1, 2, 0, 2, 2, 0, 2, 3}}, {0, 0, 0, 1, 1, 0}, numerical},
       {"vertex in no face", {{0, 0, 0, 1, 0, 0, 9, 9, 9, 0, 1, 0}, {0, 1, 3}}, {0, 0, 0, 1, 1, 0}, numerical},
       {"both pins on one vertex", square, {1, 0, 0, 1, 1, 0}, ""},
       {"pin past the last vertex", square, {0, 0, 0, 4, 1, 0}, ""},
