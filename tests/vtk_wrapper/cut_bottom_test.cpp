@@ -158,7 +158,11 @@ TEST(DetectBottom, FindsTheEndFaceAgainstTheDirection) {
 }
 
 TEST(KMeansClustering, EqualSeedsPutEveryPointInClusterZero) {
-  const std::vector<Vec> normals(7, Vec{0, 0, -1});
+  // Seeds 0 to 4 equal: the first pass ties every point to cluster 0, and the other four stay
+  // empty (NaN) from then on, whatever the later normals are.
+  std::vector<Vec> normals(5, Vec{0, 0, -1});
+  normals.push_back({1, 0, 0});
+  normals.push_back({0, 0, 1});
   const auto slab = pointsWithNormals(normals);
   auto bottomPoints = vtkSmartPointer<vtkPoints>::New();
   double axis[3] = {0, 0, 1};
