@@ -254,6 +254,14 @@ HermitianFreeSystem pairCoordinates(const FreeSystem& system) {
   return paired;
 }
 
+SolveStatus factoriseHermitianBlock(const ComplexSparseMatrix& hermitianBlock, HermitianCholesky& cholesky) {
+  cholesky.compute(hermitianBlock);
+  if (cholesky.info() == Eigen::NumericalIssue) return SolveStatus::NumericalIssue;
+  if (cholesky.info() != Eigen::Success) return SolveStatus::OtherFailure;
+  // A pivot that is not positive is where an LL^H factorisation would have stopped.
+  return (cholesky.vectorD().real().array() > 0).all() ? SolveStatus::Solved : SolveStatus::NumericalIssue;
+}
+
 ConformalSolution solveConformalMap(const VertexPositionsRef& vertices, const FaceIndicesRef& faces,
                                     Pin pin0, Pin pin1) {
   const int n = vertexCountOf(faces);
@@ -269,16 +277,9 @@ ConformalSolution solveConformalMap(const VertexPositionsRef& vertices, const Fa
   const FreeSystem system = eliminateFixedEntries(energy, fixed);
 
   const HermitianFreeSystem paired = pairCoordinates(system);
-  const HermitianCholesky cholesky(paired.hermitianBlock);
-  // A pivot that is not positive is where an LL^H factorisation would have stopped.
-  if (cholesky.info() == Eigen::Success && !(cholesky.vectorD().real().array() > 0).all()) {
-    solution.status = SolveStatus::NumericalIssue;
-    return solution;
-  }
-  if (cholesky.info() != Eigen::Success) {
-    solution.status = cholesky.info() == Eigen::NumericalIssue ? SolveStatus::NumericalIssue : SolveStatus::OtherFailure;
-    return solution;
-  }
+  HermitianCholesky cholesky;
+  solution.status = factoriseHermitianBlock(paired.hermitianBlock, cholesky);
+  if (solution.status != SolveStatus::Solved) return solution;
   const Eigen::VectorXcd freeValues = cholesky.solve(paired.rightHandSide);
   if (!freeValues.allFinite()) {
     solution.status = SolveStatus::NumericalIssue;
@@ -292,7 +293,6 @@ ConformalSolution solveConformalMap(const VertexPositionsRef& vertices, const Fa
     solution.stacked[system.freeToFull[k]] = freeValues[k].real();
     solution.stacked[system.freeToFull[half + k]] = freeValues[k].imag();
   }
-  solution.status = SolveStatus::Solved;
   return solution;
 }
 

@@ -77,6 +77,9 @@ using HermitianCholesky = Eigen::SimplicialLDLT<ComplexSparseMatrix, Eigen::Lowe
 
 enum class SolveStatus { Solved, NumericalIssue, OtherFailure };
 
+// Factorises H into `cholesky`; Solved only when H is positive definite.
+SolveStatus factoriseHermitianBlock(const ComplexSparseMatrix& hermitianBlock, HermitianCholesky& cholesky);
+
 struct ConformalSolution {
   SolveStatus status = SolveStatus::OtherFailure;
   Eigen::VectorXd stacked;  // x = [u; v], 2n entries, only when solved

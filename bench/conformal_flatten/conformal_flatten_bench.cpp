@@ -69,8 +69,8 @@ void lscmFactorisation(benchmark::State& state) {
   const conformal::HermitianFreeSystem system = conformal::pairCoordinates(
       conformal::eliminateFixedEntries(energy, {{0, far, n, n + far}, {0, 1, 0, 1}}));
   for (auto _ : state) {
-    const conformal::HermitianCholesky cholesky(system.hermitianBlock);
-    benchmark::DoNotOptimize(cholesky.info());
+    conformal::HermitianCholesky cholesky;
+    benchmark::DoNotOptimize(conformal::factoriseHermitianBlock(system.hermitianBlock, cholesky));
   }
   state.counters["triangles"] = mesh.faceCount;
 }
