@@ -114,6 +114,8 @@ void del2(const double* source, double* destination, int M, int N) {
 extern "C" void gvf(double* f, int m, int n, double timeStep, double mu, int iterations, double* uOut,
                     double* vOut) {
   qx::guardedCall([&] {
+    // The mirrored ring needs two rows and two columns; anything smaller would read outside f.
+    if (m < 2 || n < 2 || !f || !uOut || !vOut) return;
     const std::size_t cells = cellCount(m, n);
     double fmax = f[0], fmin = f[0];
     for (std::size_t k = 1; k < cells; ++k) {

@@ -14,7 +14,8 @@ QX_EXPORT void lscm(int vertexCount, const double* vertices, int faceCount, cons
 
 // Gradient vector flow of the m x n grid f (element (i, j) at i + m*j). Rescales f to [0, 1] in
 // place; uOut starts from the differences along j, vOut from those along i. A constant f prints
-// "Input f is constant." to standard error and changes nothing.
+// "Input f is constant." to standard error and changes nothing; so does, silently, a grid with
+// fewer than two rows or columns.
 QX_EXPORT void gvf(double* f, int m, int n, double timeStep, double mu, int iterations, double* uOut,
                    double* vOut);
 }

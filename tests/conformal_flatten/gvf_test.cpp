@@ -80,15 +80,29 @@ TEST(GvfFlow, TwoByThreeRampAlongJ) {
   }
 }
 
-TEST(GvfFlow, ConstantFieldChangesNothing) {
-  std::vector<double> f(12, 3.5), u(12, kUntouched), v(12, kUntouched);
+TEST(GvfFlow, ConstantFieldOrTooSmallGridChangesNothing) {
+  struct Case {
+    const char* name;
+    std::vector<double> f;
+    int m, n;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"constant 3 x 4", std::vector<double>(12, 3.5), 3, 4, "Input f is constant.\n"},
+      {"single row", {0, 1, 2, 3}, 1, 4, ""},
+      {"single column", {0, 1, 2, 3}, 4, 1, ""},
+  };
   static decltype(gvf)* const function = library().bind<decltype(gvf)>("gvf");
-  testing::internal::CaptureStderr();
-  function(f.data(), 3, 4, 0.5, 0.2, 5, u.data(), v.data());
-  EXPECT_EQ(testing::internal::GetCapturedStderr(), "Input f is constant.\n");
-  EXPECT_EQ(f, std::vector<double>(12, 3.5));
-  EXPECT_EQ(u, std::vector<double>(12, kUntouched));
-  EXPECT_EQ(v, std::vector<double>(12, kUntouched));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<double> f = c.f, u(f.size(), kUntouched), v(f.size(), kUntouched);
+    testing::internal::CaptureStderr();
+    function(f.data(), c.m, c.n, 0.5, 0.2, 5, u.data(), v.data());
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), c.message);
+    EXPECT_EQ(f, c.f);
+    EXPECT_EQ(u, std::vector<double>(f.size(), kUntouched));
+    EXPECT_EQ(v, std::vector<double>(f.size(), kUntouched));
+  }
 }
 
 TEST(GvfFlow, NarrowGridFollowsTheUpdateFormulaInEveryCell) {
