@@ -93,8 +93,9 @@ struct Pin {
 
 // Whole solve for a mesh whose vertex count n is the largest face index + 1; the pins are two
 // different vertices below n. A mesh that is not one piece, a face naming a vertex twice, or a
-// solution holding any non-finite value counts as a numerical failure: a zero-area triangle lets the factorisation report success
-// while every free vertex comes out NaN, and a loose piece makes the free block singular.
+// solution holding any non-finite value counts as a numerical failure: a zero-area triangle lets
+// the factorisation report success while every free vertex comes out NaN, and a loose piece makes
+// the free block singular.
 ConformalSolution solveConformalMap(const VertexPositionsRef& vertices, const FaceIndicesRef& faces,
                                     Pin pin0, Pin pin1);
 
