@@ -69,6 +69,38 @@ void BM_UnionOfThreeSpheres(benchmark::State& state) {
 }
 BENCHMARK(BM_UnionOfThreeSpheres)->Arg(200000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// The engine alone on working meshes already converted: checks and corefinement.
+void BM_EngineUnionOfTwoSpheres(benchmark::State& state) {
+  FlatMesh a = sphere(kCenters[0], state.range(0)), b = sphere(kCenters[1], state.range(0));
+  WorkingMesh ma, mb;
+  qxmesh_to_geomesh(a.record(), ma);
+  qxmesh_to_geomesh(b.record(), mb);
+  for (auto _ : state) {
+    state.PauseTiming();
+    WorkingMesh operandA = ma, operandB = mb, result;
+    state.ResumeTiming();
+    qx::geometry::computeBoolean(qx::geometry::BooleanOperation::Union, {operandA, "a", true}, {operandB, "b", true},
+                                 result);
+    state.PauseTiming();
+    state.counters["result_triangles"] = result.number_of_faces();
+    {
+      // Releasing the exact meshes is not part of the operation's time.
+      WorkingMesh released[] = {std::move(operandA), std::move(operandB), std::move(result)};
+    }
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_EngineUnionOfTwoSpheres)->Arg(800000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The operand checks that run before every operation, on one sphere.
+void BM_OperandChecks(benchmark::State& state) {
+  FlatMesh a = sphere(kCenters[0], state.range(0));
+  WorkingMesh ma;
+  qxmesh_to_geomesh(a.record(), ma);
+  for (auto _ : state) benchmark::DoNotOptimize(qx::geometry::operandDefect(ma));
+}
+BENCHMARK(BM_OperandChecks)->Arg(800000)->Unit(benchmark::kMillisecond);
+
 // Both operands of a two-sphere union, record to working mesh.
 void BM_RecordsToWorkingMeshes(benchmark::State& state) {
   FlatMesh a = sphere(kCenters[0], state.range(0)), b = sphere(kCenters[1], state.range(0));
