@@ -12,29 +12,17 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <new>
-
-namespace {
-
-// VTK reports a failed allocation and leaves the array short instead of throwing; turn that into
-// the exception the export boundary expects, before anything is written through the pointer.
-template <typename Array>
-auto* storageOf(Array* array, vtkIdType values) {
-  if (array->GetNumberOfValues() != values) throw std::bad_alloc();
-  return array->GetPointer(0);
-}
-
-}  // namespace
 
 vtkSmartPointer<vtkPolyData> PolydataFromMesh(const float* inPoints, int numPoints, const int* inTriangles,
                                               int numTriangles) {
   auto polyData = vtkSmartPointer<vtkPolyData>::New();
 
-  // Single-precision point set filled in bulk: the floats are stored as they came.
+  // Single-precision point set filled in bulk: the floats are stored as they came. A failed
+  // allocation throws std::bad_alloc from VTK's arrays before anything is written.
   auto coordinates = vtkSmartPointer<vtkFloatArray>::New();
   coordinates->SetNumberOfComponents(3);
   coordinates->SetNumberOfTuples(numPoints);
-  float* pointStore = storageOf(coordinates.Get(), 3 * static_cast<vtkIdType>(numPoints));
+  float* pointStore = coordinates->GetPointer(0);
   for (vtkIdType i = 0; i < 3 * static_cast<vtkIdType>(numPoints); ++i) pointStore[i] = inPoints[i];
   auto points = vtkSmartPointer<vtkPoints>::New();
   points->SetData(coordinates);
@@ -43,11 +31,11 @@ vtkSmartPointer<vtkPolyData> PolydataFromMesh(const float* inPoints, int numPoin
   // sign-extended to vtkIdType.
   auto offsets = vtkSmartPointer<vtkIdTypeArray>::New();
   offsets->SetNumberOfValues(static_cast<vtkIdType>(numTriangles) + 1);
-  vtkIdType* offsetStore = storageOf(offsets.Get(), static_cast<vtkIdType>(numTriangles) + 1);
+  vtkIdType* offsetStore = offsets->GetPointer(0);
   for (vtkIdType t = 0; t <= numTriangles; ++t) offsetStore[t] = 3 * t;
   auto connectivity = vtkSmartPointer<vtkIdTypeArray>::New();
   connectivity->SetNumberOfValues(3 * static_cast<vtkIdType>(numTriangles));
-  vtkIdType* idStore = storageOf(connectivity.Get(), 3 * static_cast<vtkIdType>(numTriangles));
+  vtkIdType* idStore = connectivity->GetPointer(0);
   for (vtkIdType i = 0; i < 3 * static_cast<vtkIdType>(numTriangles); ++i)
     idStore[i] = static_cast<vtkIdType>(inTriangles[i]);
   auto cells = vtkSmartPointer<vtkCellArray>::New();

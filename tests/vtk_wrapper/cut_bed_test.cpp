@@ -4,6 +4,7 @@
 #include <vtkMath.h>
 
 #include <array>
+#include <climits>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -135,6 +136,21 @@ TEST(AlignToPrintingBed, UpwardsCutOnlyMovesDownAndCentres) {
   EXPECT_NEAR(bounds.lo[0], -1.125, 1e-6);
   EXPECT_NEAR(bounds.hi[0], 1.125, 1e-6);
   EXPECT_NEAR(bounds.lo[1], -1.5, 1e-6);
+}
+
+TEST(AlignToPrintingBed, FailedAllocationLeavesOutputsAndNormalAsTheyWere) {
+  static const qx::test::LoadedLibrary lib(QX_LIB_QUORVIX_VTK_WRAPPER);
+  auto* alignToPrintingBed = lib.bind<AlignFn>("AlignToPrintingBed");
+  EXPECT_EXIT(qx::test::cut::exitUnderMemoryCap([&] {
+                MeshResult result(4);
+                const float origin[3] = {0, 0, 0};
+                float normal[3] = {0, 0, 5};
+                alignToPrintingBed(nullptr, INT_MAX, nullptr, 0, origin, normal, result.points.data(),
+                                   &result.numPoints, result.triangles.data(), &result.numTriangles);
+                return normal[2] == 5 && result.numPoints == MeshResult::kUnset &&
+                       result.numTriangles == MeshResult::kUnset;
+              }),
+              testing::ExitedWithCode(0), "");
 }
 
 TEST(AlignToPrintingBed, EmptyCutWritesZeroCountsOnly) {

@@ -2,9 +2,12 @@
 
 // Small closed fixtures and flat-array measurements for the plane-cut tests.
 
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdlib>
 #include <map>
 #include <utility>
 #include <vector>
@@ -90,6 +93,15 @@ struct MeshResult {
     return out;
   }
 };
+
+// For death tests: caps the process's address space at 4 GiB, so that VTK cannot find room for a
+// mesh of INT_MAX points, then exits 0 when `body` (which calls an export) returns true.
+template <typename Body>
+[[noreturn]] void exitUnderMemoryCap(Body body) {
+  const rlimit cap{rlim_t(4) << 30, rlim_t(4) << 30};
+  setrlimit(RLIMIT_AS, &cap);
+  std::exit(body() ? 0 : 1);
+}
 
 // Every undirected edge used by exactly two triangles, once in each direction.
 inline bool isClosedAndConsistent(const FlatMesh& mesh) {

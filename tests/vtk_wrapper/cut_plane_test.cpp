@@ -6,6 +6,7 @@
 #include <vtkTransform.h>
 
 #include <array>
+#include <climits>
 #include <string>
 #include <vector>
 
@@ -116,6 +117,19 @@ TEST(ClipClosedSurface, WholeOrNothing) {
     EXPECT_EQ(empty.points[0], MeshResult::kUnsetCoordinate);
     EXPECT_EQ(empty.triangles[0], MeshResult::kUnset);
   }
+}
+
+TEST(ClipClosedSurface, FailedAllocationLeavesTheOutputsAsTheyWere) {
+  auto* clipClosedSurface = library().bind<ClipFn>("ClipClosedSurface");
+  EXPECT_EXIT(qx::test::cut::exitUnderMemoryCap([&] {
+                MeshResult result(4);
+                const float origin[3] = {0, 0, 0}, normal[3] = {0, 0, 1};
+                clipClosedSurface(nullptr, INT_MAX, nullptr, 0, origin, normal, result.points.data(),
+                                  &result.numPoints, result.triangles.data(), &result.numTriangles);
+                return result.numPoints == MeshResult::kUnset && result.numTriangles == MeshResult::kUnset &&
+                       result.points[0] == MeshResult::kUnsetCoordinate;
+              }),
+              testing::ExitedWithCode(0), "");
 }
 
 TEST(ClipClosedSurface, KeptInputPointsKeepTheirExactCoordinates) {
