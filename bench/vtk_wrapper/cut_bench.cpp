@@ -1,5 +1,5 @@
-// The flat-array conversions against a plain copy of the same arrays, and the plane cut export,
-// on closed spheres of about 100k and 1M triangles.
+// The flat-array conversions against a plain copy of the same arrays, the plane cut export and the
+// plane-cut validation exports, on closed spheres of about 100k and 1M triangles.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -89,6 +89,27 @@ void BM_ClipClosedSurface(benchmark::State& state) {
   state.counters["outTriangles"] = out.numTriangles;
 }
 BENCHMARK(BM_ClipClosedSurface)->Arg(225)->Arg(708)->Unit(benchmark::kMillisecond);
+
+// Plane-cut validation: the bounding-box test, and the bottom detection with its two cuts.
+using VerdictFn = bool(const float*, int, const int*, int, const float*, const float*);
+
+void runVerdict(benchmark::State& state, const char* name) {
+  static const qx::test::LoadedLibrary lib(QX_LIB_QUORVIX_VTK_WRAPPER);
+  VerdictFn* verdict = lib.bind<VerdictFn>(name);
+  const FlatMesh& mesh = sphere(static_cast<int>(state.range(0)));
+  const float origin[3] = {0, 0, 2};
+  const float normal[3] = {0, 0, 1};
+  for (auto _ : state)
+    benchmark::DoNotOptimize(verdict(mesh.points.data(), mesh.numPoints(), mesh.triangles.data(), mesh.numTriangles(),
+                                     origin, normal));
+  describe(state, mesh);
+}
+
+void BM_IsValidPlaneCutByNecessity(benchmark::State& state) { runVerdict(state, "IsValidPlaneCutByNecessity"); }
+BENCHMARK(BM_IsValidPlaneCutByNecessity)->Arg(225)->Arg(708)->Unit(benchmark::kMillisecond);
+
+void BM_IsValidPlaneCutByCompleteness(benchmark::State& state) { runVerdict(state, "IsValidPlaneCutByCompleteness"); }
+BENCHMARK(BM_IsValidPlaneCutByCompleteness)->Arg(225)->Arg(708)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
