@@ -5,9 +5,9 @@
 #include <cstring>
 #include <vector>
 
-#include "feature_meshes.h"
 #include "library_loader.h"
 #include "quorvix_vtk_common.h"
+#include "test_meshes.h"
 
 namespace {
 
@@ -16,8 +16,8 @@ using ClipFn = void(const float*, int, const int*, int, const float*, const floa
 
 // Resolution 225 gives 100,350 triangles, 708 gives 999,696.
 const FlatMesh& sphere(int resolution) {
-  static const FlatMesh small = qx::test::SphereMesh(10.0, 225);
-  static const FlatMesh large = qx::test::SphereMesh(10.0, 708);
+  static const FlatMesh small = qx::test::sphereMesh(10.0, 225);
+  static const FlatMesh large = qx::test::sphereMesh(10.0, 708);
   return resolution == 225 ? small : large;
 }
 

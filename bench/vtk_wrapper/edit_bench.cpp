@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "edit_meshes.h"
 #include "library_loader.h"
+#include "test_meshes.h"
 
 namespace {
 
-using namespace qx::test::edit;
+using namespace qx::test;
 
 using NearestId = void(const float*, int, const float*, int*);
 using Boolean = bool(const float*, int, const int*, int, const float*, int, const int*, int, int, float*, int*, int*,
@@ -46,8 +46,8 @@ BENCHMARK(NearestPointIdOneMillionPoints)->Unit(benchmark::kMillisecond);
 // Resolution 159 gives 49,926 triangles.
 void BooleanUnionOfTwoSpheres(benchmark::State& state) {
   auto* boolean = Library().bind<Boolean>("BooleanOperation");
-  const Mesh a = Sphere({0, 0, 0}, 10.0, 159);
-  const Mesh b = Sphere({5, 3, 1}, 10.0, 159);
+  const FlatMesh a = sphereMesh(10.0, 159);
+  const FlatMesh b = sphereMesh(10.0, 159, {5, 3, 1});
   Output out(4 * static_cast<std::size_t>(a.numTriangles() + b.numTriangles()));
   for (auto _ : state) {
     benchmark::DoNotOptimize(boolean(a.points.data(), a.numPoints(), a.triangles.data(), a.numTriangles(),
@@ -61,7 +61,7 @@ BENCHMARK(BooleanUnionOfTwoSpheres)->Unit(benchmark::kMillisecond);
 
 // Resolution 708 gives 999,696 triangles.
 struct ColouredMesh {
-  Mesh mesh = Sphere({0, 0, 0}, 10.0, 708);
+  FlatMesh mesh = sphereMesh(10.0, 708);
   std::vector<int> colours;
   std::string path = "/tmp/qx_edit_bench_" + std::to_string(::getpid()) + ".ply";
   ColouredMesh() {

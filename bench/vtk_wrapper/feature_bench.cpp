@@ -5,10 +5,10 @@
 #include <numeric>
 #include <vector>
 
-#include "feature_meshes.h"
 #include "library_loader.h"
 #include "quorvix_vtk_common.h"
 #include "quorvix_vtk_wrapper_graph.h"
+#include "test_meshes.h"
 
 namespace {
 
@@ -23,8 +23,8 @@ const qx::test::LoadedLibrary& Library() {
 
 // Resolution 317 gives 199,710 triangles, 708 gives 999,696.
 const qx::test::FlatMesh& Sphere(int resolution) {
-  static const qx::test::FlatMesh small = qx::test::SphereMesh(10.0, 317);
-  static const qx::test::FlatMesh large = qx::test::SphereMesh(10.0, 708);
+  static const qx::test::FlatMesh small = qx::test::sphereMesh(10.0, 317);
+  static const qx::test::FlatMesh large = qx::test::sphereMesh(10.0, 708);
   return resolution == 317 ? small : large;
 }
 

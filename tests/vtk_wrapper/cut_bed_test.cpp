@@ -9,26 +9,26 @@
 #include <string>
 #include <vector>
 
-#include "cut_meshes.h"
 #include "library_loader.h"
 #include "quorvix_vtk_common.h"
+#include "test_meshes.h"
 
 namespace {
 
-using qx::test::cut::FlatMesh;
-using qx::test::cut::MeshResult;
+using qx::test::FlatMesh;
+using qx::test::MeshResult;
 using Vec = std::array<double, 3>;
 
 using AlignFn = void(const float*, int, const int*, int, const float*, float*, float*, int*, int*, int*);
 
-const FlatMesh kBlock = qx::test::cut::boxMesh({-1.0f, -1.5f, 0.0f}, {1.25f, 1.5f, 4.0f});
+const FlatMesh kBlock = qx::test::boxMesh({-1.0f, -1.5f, 0.0f}, {1.25f, 1.5f, 4.0f});
 
 // Aligns kBlock through the export; `normal` is the caller's array, changed in place.
 MeshResult align(const std::array<float, 3>& origin, std::array<float, 3>& normal) {
   static const qx::test::LoadedLibrary lib(QX_LIB_QUORVIX_VTK_WRAPPER);
   static AlignFn* alignToPrintingBed = lib.bind<AlignFn>("AlignToPrintingBed");
   MeshResult result;
-  alignToPrintingBed(kBlock.points.data(), kBlock.pointCount(), kBlock.triangles.data(), kBlock.triangleCount(),
+  alignToPrintingBed(kBlock.points.data(), kBlock.numPoints(), kBlock.triangles.data(), kBlock.numTriangles(),
                      origin.data(), normal.data(), result.points.data(), &result.numPoints, result.triangles.data(),
                      &result.numTriangles);
   return result;
@@ -36,7 +36,7 @@ MeshResult align(const std::array<float, 3>& origin, std::array<float, 3>& norma
 
 // The linear part L of the affine map that takes `from` to `to`, point by point, by least squares.
 std::array<Vec, 3> linearPart(const FlatMesh& from, const FlatMesh& to) {
-  const int n = from.pointCount();
+  const int n = from.numPoints();
   Vec meanFrom{}, meanTo{};
   for (int i = 0; i < n; ++i)
     for (int k = 0; k < 3; ++k) {
@@ -92,8 +92,8 @@ TEST(AlignToPrintingBed, TurnsTheCutFaceOntoTheBed) {
        {{{-0.557134509, 0.0114524364, 0}, {0, 0, 1}}}},
       {"straight down, unnormalised", {0.2f, 0.1f, 2}, {0, 0, -3}, {{{0, 0, -1}, {0, 0, 1}}}},
   };
-  const auto mesh = PolydataFromMesh(kBlock.points.data(), kBlock.pointCount(), kBlock.triangles.data(),
-                                     kBlock.triangleCount());
+  const auto mesh = PolydataFromMesh(kBlock.points.data(), kBlock.numPoints(), kBlock.triangles.data(),
+                                     kBlock.numTriangles());
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::array<float, 3> normal = c.normal;
@@ -119,11 +119,11 @@ TEST(AlignToPrintingBed, TurnsTheCutFaceOntoTheBed) {
       for (int k = 0; k < 3; ++k) EXPECT_NEAR(image[k], d.to[k], 1e-5) << "component " << k;
     }
 
-    const auto bounds = qx::test::cut::boundsOf(aligned);
+    const auto bounds = qx::test::boundsOf(aligned);
     EXPECT_NEAR(bounds.lo[2], 0.0, 1e-5);
     EXPECT_NEAR(bounds.lo[0] + bounds.hi[0], 0.0, 1e-5);
     EXPECT_NEAR(bounds.lo[1] + bounds.hi[1], 0.0, 1e-5);
-    EXPECT_TRUE(qx::test::cut::isClosedAndConsistent(aligned));
+    EXPECT_TRUE(qx::test::isClosedAndConsistent(aligned));
   }
 }
 
@@ -131,7 +131,7 @@ TEST(AlignToPrintingBed, UpwardsCutOnlyMovesDownAndCentres) {
   std::array<float, 3> normal = {0, 0, 1};
   const std::array<float, 3> origin = {0, 0, 2};
   const MeshResult result = align(origin, normal);
-  const auto bounds = qx::test::cut::boundsOf(result.mesh());
+  const auto bounds = qx::test::boundsOf(result.mesh());
   EXPECT_NEAR(bounds.hi[2], 2.0, 1e-6);
   EXPECT_NEAR(bounds.lo[0], -1.125, 1e-6);
   EXPECT_NEAR(bounds.hi[0], 1.125, 1e-6);
@@ -141,7 +141,7 @@ TEST(AlignToPrintingBed, UpwardsCutOnlyMovesDownAndCentres) {
 TEST(AlignToPrintingBed, FailedAllocationLeavesOutputsAndNormalAsTheyWere) {
   static const qx::test::LoadedLibrary lib(QX_LIB_QUORVIX_VTK_WRAPPER);
   auto* alignToPrintingBed = lib.bind<AlignFn>("AlignToPrintingBed");
-  EXPECT_EXIT(qx::test::cut::exitUnderMemoryCap([&] {
+  EXPECT_EXIT(qx::test::exitUnderMemoryCap([&] {
                 MeshResult result(4);
                 const float origin[3] = {0, 0, 0};
                 float normal[3] = {0, 0, 5};

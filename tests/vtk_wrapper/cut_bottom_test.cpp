@@ -10,18 +10,18 @@
 #include <string>
 #include <vector>
 
-#include "cut_meshes.h"
 #include "quorvix_vtk_common.h"
 #include "quorvix_vtk_wrapper_bottom.h"
+#include "test_meshes.h"
 
 namespace {
 
-using qx::test::cut::FlatMesh;
+using qx::test::FlatMesh;
 using Vec = std::array<double, 3>;
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 vtkSmartPointer<vtkPolyData> polydataOf(const FlatMesh& mesh) {
-  return PolydataFromMesh(mesh.points.data(), mesh.pointCount(), mesh.triangles.data(), mesh.triangleCount());
+  return PolydataFromMesh(mesh.points.data(), mesh.numPoints(), mesh.triangles.data(), mesh.numTriangles());
 }
 
 vtkSmartPointer<vtkPoints> pointsOf(const std::vector<Vec>& values) {
@@ -52,7 +52,7 @@ vtkSmartPointer<vtkPolyData> pointsWithNormals(const std::vector<Vec>& normals) 
 }
 
 // Flat slab 20 x 16 x 6: major axis x, minor axis z.
-const FlatMesh kFlatBox = qx::test::cut::gridBox({0, 0, 0}, {20, 16, 6}, 4);
+const FlatMesh kFlatBox = qx::test::gridBox({0, 0, 0}, {20, 16, 6}, 4);
 
 }  // namespace
 
@@ -121,7 +121,7 @@ TEST(PCAStatistics, UnusedPointsCountForTheMaximaButNotForTheCentre) {
 
 // 40 x 16 x 8 bar, 8 x 8 grids, bottom face inset by 1.5 so that a sloping ring of height 1 joins it
 // to the sides: the bottom face's points, normal (0, 0, -1), form the lowest cluster.
-const FlatMesh kBevelledBar = qx::test::cut::gridBox({0, 0, 0}, {40, 16, 8}, 8, 1.5f);
+const FlatMesh kBevelledBar = qx::test::gridBox({0, 0, 0}, {40, 16, 8}, 8, 1.5f);
 
 TEST(DetectBottom, FindsTheEndFaceAgainstTheDirection) {
   struct Case {

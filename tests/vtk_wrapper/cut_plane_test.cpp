@@ -10,14 +10,14 @@
 #include <string>
 #include <vector>
 
-#include "cut_meshes.h"
 #include "library_loader.h"
 #include "quorvix_vtk_common.h"
+#include "test_meshes.h"
 
 namespace {
 
-using qx::test::cut::FlatMesh;
-using qx::test::cut::MeshResult;
+using qx::test::FlatMesh;
+using qx::test::MeshResult;
 
 using ClipFn = void(const float*, int, const int*, int, const float*, const float*, float*, int*, int*, int*);
 
@@ -29,7 +29,7 @@ const qx::test::LoadedLibrary& library() {
 MeshResult clip(const FlatMesh& mesh, std::array<float, 3> origin, std::array<float, 3> normal) {
   static auto* clipClosedSurface = library().bind<ClipFn>("ClipClosedSurface");
   MeshResult result;
-  clipClosedSurface(mesh.points.data(), mesh.pointCount(), mesh.triangles.data(), mesh.triangleCount(),
+  clipClosedSurface(mesh.points.data(), mesh.numPoints(), mesh.triangles.data(), mesh.numTriangles(),
                     origin.data(), normal.data(), result.points.data(), &result.numPoints,
                     result.triangles.data(), &result.numTriangles);
   return result;
@@ -54,12 +54,12 @@ TEST(ClipClosedSurface, CutsTheUnitCubeIntoAClosedCappedPart) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const MeshResult result = clip(qx::test::cut::unitCube(), c.origin, c.normal);
+    const MeshResult result = clip(qx::test::unitCube(), c.origin, c.normal);
     const FlatMesh part = result.mesh();
     ASSERT_GT(result.numTriangles, 0);
-    EXPECT_TRUE(qx::test::cut::isClosedAndConsistent(part));
-    EXPECT_NEAR(std::abs(qx::test::cut::signedVolume(part)), c.volume, 1e-6);
-    const auto bounds = qx::test::cut::boundsOf(part);
+    EXPECT_TRUE(qx::test::isClosedAndConsistent(part));
+    EXPECT_NEAR(std::abs(qx::test::signedVolume(part)), c.volume, 1e-6);
+    const auto bounds = qx::test::boundsOf(part);
     EXPECT_NEAR(bounds.lo[2], c.zLow, 1e-6);
     EXPECT_NEAR(bounds.hi[2], c.zHigh, 1e-6);
     // Every point of the part lies in the closed kept half-space.
@@ -75,7 +75,7 @@ TEST(ClipClosedSurface, CutsTheUnitCubeIntoAClosedCappedPart) {
 }
 
 TEST(ClipClosedSurface, CapOfTheHalfCubeLiesInThePlane) {
-  const MeshResult result = clip(qx::test::cut::unitCube(), {0.5f, 0.5f, 0.5f}, {0, 0, 1});
+  const MeshResult result = clip(qx::test::unitCube(), {0.5f, 0.5f, 0.5f}, {0, 0, 1});
   const FlatMesh part = result.mesh();
   int capTriangles = 0;
   double capArea = 0;
@@ -96,10 +96,10 @@ TEST(ClipClosedSurface, CapOfTheHalfCubeLiesInThePlane) {
 
 TEST(ClipClosedSurface, WholeOrNothing) {
   // Plane below the cube, normal towards it: the surface comes back whole, with no cap.
-  const MeshResult whole = clip(qx::test::cut::unitCube(), {0, 0, -1}, {0, 0, 1});
+  const MeshResult whole = clip(qx::test::unitCube(), {0, 0, -1}, {0, 0, 1});
   EXPECT_EQ(whole.numPoints, 8);
   EXPECT_EQ(whole.numTriangles, 12);
-  EXPECT_NEAR(std::abs(qx::test::cut::signedVolume(whole.mesh())), 1.0, 1e-9);
+  EXPECT_NEAR(std::abs(qx::test::signedVolume(whole.mesh())), 1.0, 1e-9);
 
   struct Case {
     std::string name;
@@ -111,7 +111,7 @@ TEST(ClipClosedSurface, WholeOrNothing) {
   };
   for (const Case& c : empties) {
     SCOPED_TRACE(c.name);
-    const MeshResult empty = clip(qx::test::cut::unitCube(), c.origin, c.normal);
+    const MeshResult empty = clip(qx::test::unitCube(), c.origin, c.normal);
     EXPECT_EQ(empty.numPoints, 0);
     EXPECT_EQ(empty.numTriangles, 0);
     EXPECT_EQ(empty.points[0], MeshResult::kUnsetCoordinate);
@@ -121,7 +121,7 @@ TEST(ClipClosedSurface, WholeOrNothing) {
 
 TEST(ClipClosedSurface, FailedAllocationLeavesTheOutputsAsTheyWere) {
   auto* clipClosedSurface = library().bind<ClipFn>("ClipClosedSurface");
-  EXPECT_EXIT(qx::test::cut::exitUnderMemoryCap([&] {
+  EXPECT_EXIT(qx::test::exitUnderMemoryCap([&] {
                 MeshResult result(4);
                 const float origin[3] = {0, 0, 0}, normal[3] = {0, 0, 1};
                 clipClosedSurface(nullptr, INT_MAX, nullptr, 0, origin, normal, result.points.data(),
@@ -134,10 +134,10 @@ TEST(ClipClosedSurface, FailedAllocationLeavesTheOutputsAsTheyWere) {
 
 TEST(ClipClosedSurface, KeptInputPointsKeepTheirExactCoordinates) {
   // Irregular coordinates: each kept input point must come back bit for bit.
-  const FlatMesh box = qx::test::cut::boxMesh({-0.1f, 0.3f, 1.0f / 3.0f}, {0.7f, 1.9f, 2.2f});
+  const FlatMesh box = qx::test::boxMesh({-0.1f, 0.3f, 1.0f / 3.0f}, {0.7f, 1.9f, 2.2f});
   const MeshResult result = clip(box, {0, 0, 1.5f}, {0, 0, 1});
   int kept = 0;
-  for (int i = 0; i < box.pointCount(); ++i) {
+  for (int i = 0; i < box.numPoints(); ++i) {
     if (box.points[3 * i + 2] <= 1.5f) continue;
     for (int j = 0; j < result.numPoints; ++j)
       if (result.points[3 * j] == box.points[3 * i] && result.points[3 * j + 1] == box.points[3 * i + 1] &&
@@ -150,7 +150,7 @@ TEST(ClipClosedSurface, KeptInputPointsKeepTheirExactCoordinates) {
 }
 
 TEST(GetPlanecutOutput, PointNormalsOnlyWhenAsked) {
-  const FlatMesh cube = qx::test::cut::unitCube();
+  const FlatMesh cube = qx::test::unitCube();
   const auto mesh = PolydataFromMesh(cube.points.data(), 8, cube.triangles.data(), 12);
   const float origin[3] = {0.5f, 0.5f, 0.5f};
   const float normal[3] = {0, 0, 1};

@@ -9,14 +9,14 @@
 #include <string>
 #include <vector>
 
-#include "cut_meshes.h"
 #include "library_loader.h"
 #include "quorvix_vtk_common.h"
 #include "quorvix_vtk_wrapper_bottom.h"
+#include "test_meshes.h"
 
 namespace {
 
-using qx::test::cut::FlatMesh;
+using qx::test::FlatMesh;
 using Vec3f = std::array<float, 3>;
 
 using VerdictFn = bool(const float*, int, const int*, int, const float*, const float*);
@@ -30,7 +30,7 @@ const qx::test::LoadedLibrary& library() {
 
 bool verdict(const char* name, const FlatMesh& mesh, const Vec3f& origin, const Vec3f& normal) {
   auto* fn = library().bind<VerdictFn>(name);
-  return fn(mesh.points.data(), mesh.pointCount(), mesh.triangles.data(), mesh.triangleCount(), origin.data(),
+  return fn(mesh.points.data(), mesh.numPoints(), mesh.triangles.data(), mesh.numTriangles(), origin.data(),
             normal.data());
 }
 
@@ -43,12 +43,12 @@ bool completeness(const FlatMesh& mesh, const Vec3f& origin, const Vec3f& normal
 }
 
 vtkSmartPointer<vtkPolyData> polydataOf(const FlatMesh& mesh) {
-  return PolydataFromMesh(mesh.points.data(), mesh.pointCount(), mesh.triangles.data(), mesh.triangleCount());
+  return PolydataFromMesh(mesh.points.data(), mesh.numPoints(), mesh.triangles.data(), mesh.numTriangles());
 }
 
 // A flat block with its grid bottom at z = 0, and a bar whose bottom face is bevelled.
-const FlatMesh kBlock = qx::test::cut::gridBox({0, 0, 0}, {20, 16, 6}, 4);
-const FlatMesh kBevelledBar = qx::test::cut::gridBox({0, 0, 0}, {40, 16, 8}, 8, 1.5f);
+const FlatMesh kBlock = qx::test::gridBox({0, 0, 0}, {20, 16, 6}, 4);
+const FlatMesh kBevelledBar = qx::test::gridBox({0, 0, 0}, {40, 16, 8}, 8, 1.5f);
 
 }  // namespace
 
@@ -117,7 +117,7 @@ TEST(IsValidPlaneCutByCompleteness, BottomMustLieInThePartBelowThePlane) {
 TEST(IsValidPlaneCutByCompleteness, NinetyPercentIsNotEnough) {
   // Bar whose bottom cluster has a multiple of ten points; a steep plane, its normal still
   // upwards along the minor axis, leaves a chosen number of them below it.
-  const FlatMesh bar = qx::test::cut::gridBox({0, 0, 0}, {40, 16, 8}, 6, 1.0f);
+  const FlatMesh bar = qx::test::gridBox({0, 0, 0}, {40, 16, 8}, 6, 1.0f);
   const Vec3f normal = {1, 0.0137f, 0.05f};
   auto bottomPoints = vtkSmartPointer<vtkPoints>::New();
   DetectBottom(polydataOf(bar), normal.data(), bottomPoints);
@@ -152,8 +152,8 @@ TEST(IsValidPlaneCutByCompleteness, EmptyMeshIsNeverComplete) {
 TEST(AutoCorrectPlanecut, ProposesAPlaneAlongTheMinorAxisFromTheExtremeCorner) {
   auto* correct = library().bind<CorrectFn>("AutoCorrectPlanecut");
   const auto mesh = polydataOf(kBevelledBar);
-  const FlatMesh other = qx::test::cut::unitCube();
-  const FlatMesh unrelated = qx::test::cut::gridBox({-5, 2, 0}, {1, 3, 9}, 3);
+  const FlatMesh other = qx::test::unitCube();
+  const FlatMesh unrelated = qx::test::gridBox({-5, 2, 0}, {1, 3, 9}, 3);
 
   struct Case {
     bool positiveY;
@@ -168,9 +168,9 @@ TEST(AutoCorrectPlanecut, ProposesAPlaneAlongTheMinorAxisFromTheExtremeCorner) {
 
     for (const FlatMesh* second : {&other, &unrelated}) {
       Vec3f origin{}, normal{};
-      correct(kBevelledBar.points.data(), kBevelledBar.pointCount(), kBevelledBar.triangles.data(),
-              kBevelledBar.triangleCount(), second->points.data(), second->pointCount(), second->triangles.data(),
-              second->triangleCount(), c.positiveY, c.offset, origin.data(), normal.data());
+      correct(kBevelledBar.points.data(), kBevelledBar.numPoints(), kBevelledBar.triangles.data(),
+              kBevelledBar.numTriangles(), second->points.data(), second->numPoints(), second->triangles.data(),
+              second->numTriangles(), c.positiveY, c.offset, origin.data(), normal.data());
       const double sign = c.positiveY ? -1.0 : 1.0;
       for (int k = 0; k < 3; ++k) {
         EXPECT_EQ(origin[k], static_cast<float>(corner[k] + sign * c.offset * minor[k]));
@@ -184,7 +184,7 @@ TEST(AutoCorrectPlanecut, TheTwoReferenceDirectionsGiveOppositeNormals) {
   auto* correct = library().bind<CorrectFn>("AutoCorrectPlanecut");
   Vec3f normals[2], origins[2];
   for (int positive = 0; positive < 2; ++positive)
-    correct(kBlock.points.data(), kBlock.pointCount(), kBlock.triangles.data(), kBlock.triangleCount(), nullptr, 0,
+    correct(kBlock.points.data(), kBlock.numPoints(), kBlock.triangles.data(), kBlock.numTriangles(), nullptr, 0,
             nullptr, 0, positive == 1, 0.0, origins[positive].data(), normals[positive].data());
   for (int k = 0; k < 3; ++k) EXPECT_EQ(normals[0][k], -normals[1][k]);
   EXPECT_NEAR(std::abs(normals[1][2]), 1.0f, 1e-6f);  // the block's minor axis is its height

@@ -6,12 +6,12 @@
 #include <utility>
 #include <vector>
 
-#include "edit_meshes.h"
 #include "library_loader.h"
+#include "test_meshes.h"
 
 namespace {
 
-using namespace qx::test::edit;
+using namespace qx::test;
 
 using Boolean = bool(const float*, int, const int*, int, const float*, int, const int*, int, int, float*, int*, int*,
                      int*);
@@ -19,7 +19,7 @@ using Fill = void(const float*, int, const int*, int, float*, int*, int*, int*);
 
 // Edges that do not have exactly one partner running the other way, with corners matched by
 // position: 0 for a closed, consistently oriented surface.
-int OpenEdges(const Mesh& mesh) {
+int OpenEdges(const FlatMesh& mesh) {
   using Corner = std::array<float, 3>;
   auto corner = [&](int id) {
     const float* p = &mesh.points[3 * static_cast<std::size_t>(id)];
@@ -39,12 +39,12 @@ int OpenEdges(const Mesh& mesh) {
 
 class MeshEditing : public ::testing::Test {
  protected:
-  bool boolean(const Mesh& a, const Mesh& b, int operation, Output& out) {
+  bool boolean(const FlatMesh& a, const FlatMesh& b, int operation, Output& out) {
     return boolean_(a.points.data(), a.numPoints(), a.triangles.data(), a.numTriangles(), b.points.data(),
                     b.numPoints(), b.triangles.data(), b.numTriangles(), operation, out.points.data(), &out.numPoints,
                     out.triangles.data(), &out.numTriangles);
   }
-  Output fill(const Mesh& mesh) {
+  Output fill(const FlatMesh& mesh) {
     Output out(64);
     fill_(mesh.points.data(), mesh.numPoints(), mesh.triangles.data(), mesh.numTriangles(), out.points.data(),
           &out.numPoints, out.triangles.data(), &out.numTriangles);
@@ -56,8 +56,8 @@ class MeshEditing : public ::testing::Test {
 };
 
 TEST_F(MeshEditing, BooleanOfOverlappingCubesIsClosedWithTheExpectedVolume) {
-  const Mesh a = Cube({0, 0, 0}, 1);
-  const Mesh b = Cube({0.5f, 0.5f, 0.5f}, 1);
+  const FlatMesh a = cubeMesh({0, 0, 0}, 1);
+  const FlatMesh b = cubeMesh({0.5f, 0.5f, 0.5f}, 1);
   struct Case {
     const char* name;
     int operation;
@@ -69,15 +69,15 @@ TEST_F(MeshEditing, BooleanOfOverlappingCubesIsClosedWithTheExpectedVolume) {
     Output out(256);
     ASSERT_TRUE(boolean(a, b, c.operation, out));
     ASSERT_GT(out.numTriangles, 0);
-    const Mesh result = out.mesh();
-    EXPECT_NEAR(EnclosedVolume(result), c.volume, 1e-5);
+    const FlatMesh result = out.mesh();
+    EXPECT_NEAR(signedVolume(result), c.volume, 1e-5);
     EXPECT_EQ(OpenEdges(result), 0);
   }
 }
 
 TEST_F(MeshEditing, BooleanRejectsUnknownCodesWithoutWriting) {
-  const Mesh a = Cube({0, 0, 0}, 1);
-  const Mesh b = Cube({0.5f, 0.5f, 0.5f}, 1);
+  const FlatMesh a = cubeMesh({0, 0, 0}, 1);
+  const FlatMesh b = cubeMesh({0.5f, 0.5f, 0.5f}, 1);
   for (int code : {0, 4, -1, 1000}) {
     SCOPED_TRACE(code);
     Output out(64);
@@ -89,8 +89,8 @@ TEST_F(MeshEditing, BooleanRejectsUnknownCodesWithoutWriting) {
 }
 
 TEST_F(MeshEditing, BooleanOfDisjointCubesIsEmpty) {
-  const Mesh a = Cube({0, 0, 0}, 1);
-  const Mesh b = Cube({5, 5, 5}, 1);
+  const FlatMesh a = cubeMesh({0, 0, 0}, 1);
+  const FlatMesh b = cubeMesh({5, 5, 5}, 1);
   for (int code : {1, 2, 3}) {
     SCOPED_TRACE(code);
     Output out(64);
@@ -110,30 +110,30 @@ TEST_F(MeshEditing, FillHolesClosesSmallHolesAndLeavesLargeOnes) {
   const Case cases[] = {{"small hole", 1, 12}, {"hole beyond the limit", 2000, 10}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Mesh open = Cube({0, 0, 0}, c.size);
+    FlatMesh open = cubeMesh({0, 0, 0}, c.size);
     open.triangles.erase(open.triangles.begin() + 6, open.triangles.begin() + 12);  // z = top face
     const Output out = fill(open);
     EXPECT_EQ(out.numPoints, 8);
     ASSERT_EQ(out.numTriangles, c.expectedTriangles);
-    const Mesh result = out.mesh();
+    const FlatMesh result = out.mesh();
     // Input cells come first, in order.
     EXPECT_EQ(std::vector<int>(result.triangles.begin(), result.triangles.begin() + 30),
               std::vector<int>(open.triangles.begin(), open.triangles.end()));
     if (c.expectedTriangles == 12) {
       EXPECT_EQ(OpenEdges(result), 0);
-      EXPECT_NEAR(EnclosedVolume(result), 1.0, 1e-6);
+      EXPECT_NEAR(signedVolume(result), 1.0, 1e-6);
     }
   }
 }
 
 TEST_F(MeshEditing, FillHolesKeepsClosedAndEmptyMeshes) {
-  const Mesh cube = Cube({0, 0, 0}, 1);
+  const FlatMesh cube = cubeMesh({0, 0, 0}, 1);
   const Output closed = fill(cube);
   EXPECT_EQ(closed.numPoints, 8);
   EXPECT_EQ(closed.mesh().triangles, cube.triangles);
 
-  const Mesh pointsOnly = {cube.points, {}};
-  for (const Mesh& empty : {Mesh{}, pointsOnly}) {
+  const FlatMesh pointsOnly = {cube.points, {}};
+  for (const FlatMesh& empty : {FlatMesh{}, pointsOnly}) {
     const Output out = fill(empty);
     EXPECT_EQ(out.numPoints, 0);
     EXPECT_EQ(out.numTriangles, 0);

@@ -14,12 +14,12 @@
 #include <string>
 #include <vector>
 
-#include "edit_meshes.h"
 #include "library_loader.h"
+#include "test_meshes.h"
 
 namespace {
 
-using namespace qx::test::edit;
+using namespace qx::test;
 
 using ReadPly = void(const char*, int, float*, int*, int*, int*, int*);
 using WritePly = void(const char*, int, const float*, int, const int*, int, const int*);
@@ -56,7 +56,7 @@ class MeshFiles : public ::testing::Test {
     return out;
   }
 
-  void writePly(const std::string& path, const Mesh& mesh, const std::vector<int>& colours) {
+  void writePly(const std::string& path, const FlatMesh& mesh, const std::vector<int>& colours) {
     writePly_(path.data(), static_cast<int>(path.size()), mesh.points.data(), mesh.numPoints(),
               mesh.triangles.data(), mesh.numTriangles(), colours.data());
   }
@@ -74,7 +74,7 @@ class MeshFiles : public ::testing::Test {
 std::string MeshFiles::directory_;
 
 // Tetrahedron with consistently oriented faces: the normals pass keeps every winding.
-Mesh Tetrahedron() { return {{0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1}, {0, 2, 1, 0, 1, 3, 0, 3, 2, 1, 2, 3}}; }
+FlatMesh Tetrahedron() { return {{0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1}, {0, 2, 1, 0, 1, 3, 0, 3, 2, 1, 2, 3}}; }
 
 const char kAsciiVertices[] = "0 0 0\n1 0 0\n0 1 0\n";
 
@@ -90,7 +90,7 @@ void AppendLittleEndian(std::string& bytes, std::uint32_t value, int size) {
 }
 
 // Binary little-endian file with the given declared counts and body, for corrupt-body cases.
-std::string BinaryPly(const std::string& vertexCount, const std::string& faceCount, const Mesh& mesh,
+std::string BinaryPly(const std::string& vertexCount, const std::string& faceCount, const FlatMesh& mesh,
                       const std::vector<std::vector<int>>& faces) {
   std::string bytes = "ply\nformat binary_little_endian 1.0\nelement vertex " + vertexCount + "\n" + kXyz +
                       "element face " + faceCount + "\nproperty list uchar int vertex_indices\nend_header\n";
@@ -109,7 +109,7 @@ std::string BinaryPly(const std::string& vertexCount, const std::string& faceCou
 const std::vector<std::vector<int>> kTetrahedronFaces = {{0, 2, 1}, {0, 1, 3}, {0, 3, 2}, {1, 2, 3}};
 
 TEST_F(MeshFiles, PlyRoundTripKeepsPointsTrianglesAndColours) {
-  const Mesh mesh = Tetrahedron();
+  const FlatMesh mesh = Tetrahedron();
   const std::vector<int> colours = {255, 0, 10, 1, 2, 3, 300, 256, 128, 7, 8, 9};
   const std::string path = pathFor("coloured.ply");
   writePly(path, mesh, colours);
@@ -129,7 +129,7 @@ TEST_F(MeshFiles, PlyRoundTripKeepsPointsTrianglesAndColours) {
 }
 
 TEST_F(MeshFiles, OneNegativeColourWritesNoColoursAndReadsBackAsMinusOne) {
-  const Mesh mesh = Tetrahedron();
+  const FlatMesh mesh = Tetrahedron();
   const std::string path = pathFor("uncoloured.ply");
   writePly(path, mesh, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, -1});
   EXPECT_EQ(readFile(path).find("red"), std::string::npos);
@@ -183,7 +183,7 @@ TEST_F(MeshFiles, MissingFileGivesZeroCountsAndSilencesVtk) {
 }
 
 TEST_F(MeshFiles, PathIsExactlyTheGivenBytes) {
-  const Mesh mesh = Tetrahedron();
+  const FlatMesh mesh = Tetrahedron();
   const std::string path = pathFor("exact.ply");
   writePly(path, mesh, std::vector<int>(12, 1));
 
@@ -209,7 +209,7 @@ TEST_F(MeshFiles, PathIsExactlyTheGivenBytes) {
 }
 
 TEST_F(MeshFiles, MalformedPlyFilesGiveZeroCountsAndTouchNoBuffer) {
-  const Mesh tetra = Tetrahedron();
+  const FlatMesh tetra = Tetrahedron();
   const std::string good = BinaryPly("4", "4", tetra, kTetrahedronFaces);
   struct Case {
     const char* name;
@@ -277,7 +277,7 @@ TEST_F(MeshFiles, MalformedPlyFilesGiveZeroCountsAndTouchNoBuffer) {
 }
 
 TEST_F(MeshFiles, UnusualButSoundPlyFilesAreRead) {
-  const Mesh tetra = Tetrahedron();
+  const FlatMesh tetra = Tetrahedron();
   struct Case {
     const char* name;
     std::string bytes;
@@ -316,15 +316,15 @@ TEST_F(MeshFiles, WritingNoPointsCreatesNoFile) {
 
 TEST_F(MeshFiles, StlSelfTestRoundTripMergesCoincidentCorners) {
   // A cube as a triangle soup: every triangle with its own three corners.
-  const Mesh cube = Cube({0, 0, 0}, 1);
-  Mesh soup;
+  const FlatMesh cube = cubeMesh({0, 0, 0}, 1);
+  FlatMesh soup;
   for (int id : cube.triangles) {
     soup.points.insert(soup.points.end(), cube.points.begin() + 3 * id, cube.points.begin() + 3 * id + 3);
     soup.triangles.push_back(soup.numPoints() - 1);
   }
   struct Case {
     const char* name;
-    Mesh mesh;
+    FlatMesh mesh;
   };
   for (const Case& c : {Case{"shared corners", cube}, Case{"soup", soup}}) {
     SCOPED_TRACE(c.name);
@@ -340,7 +340,7 @@ TEST_F(MeshFiles, StlSelfTestRoundTripMergesCoincidentCorners) {
             &out.numTriangles);
     EXPECT_EQ(out.numPoints, 8);
     EXPECT_EQ(out.numTriangles, 12);
-    EXPECT_NEAR(EnclosedVolume(out.mesh()), 1.0, 1e-6);
+    EXPECT_NEAR(signedVolume(out.mesh()), 1.0, 1e-6);
   }
 }
 

@@ -3,12 +3,12 @@
 
 #include <vector>
 
-#include "edit_meshes.h"
 #include "library_loader.h"
+#include "test_meshes.h"
 
 namespace {
 
-using namespace qx::test::edit;
+using namespace qx::test;
 
 using Concatenate = bool(const float*, int, const int*, int, const int*, int, const float*, float*, int*, int*, int*);
 
@@ -20,7 +20,7 @@ class TransformList : public ::testing::Test {
 
 TEST_F(TransformList, OperationsApplyInListOrderAndUnknownCodesTakeNoValues) {
   // One triangle whose first corner is (1, 0, 0).
-  const Mesh triangle = {{1, 0, 0, 2, 0, 0, 1, 1, 0}, {0, 1, 2}};
+  const FlatMesh triangle = {{1, 0, 0, 2, 0, 0, 1, 1, 0}, {0, 1, 2}};
   struct Case {
     const char* name;
     std::vector<int> codes;
@@ -51,7 +51,7 @@ TEST_F(TransformList, OperationsApplyInListOrderAndUnknownCodesTakeNoValues) {
 }
 
 TEST_F(TransformList, RotationAboutOffsetCentreMovesTheSecondCorner) {
-  const Mesh triangle = {{1, 0, 0, 2, 0, 0, 1, 1, 0}, {0, 1, 2}};
+  const FlatMesh triangle = {{1, 0, 0, 2, 0, 0, 1, 1, 0}, {0, 1, 2}};
   const std::vector<int> codes = {2};
   const std::vector<float> params = {1, 0, 0, 0, 0, 1, 90};
   Output out(8);
@@ -62,7 +62,7 @@ TEST_F(TransformList, RotationAboutOffsetCentreMovesTheSecondCorner) {
 }
 
 TEST_F(TransformList, ClosedMeshKeepsItsCellsAndScalesItsVolume) {
-  const Mesh cube = Cube({0, 0, 0}, 1);
+  const FlatMesh cube = cubeMesh({0, 0, 0}, 1);
   const std::vector<int> codes = {1, 3};
   const std::vector<float> params = {2, 3, 4, -1, -1, -1};
   Output out(16);
@@ -71,7 +71,7 @@ TEST_F(TransformList, ClosedMeshKeepsItsCellsAndScalesItsVolume) {
                            &out.numTriangles));
   EXPECT_EQ(out.numPoints, 8);
   EXPECT_EQ(out.mesh().triangles, cube.triangles);
-  EXPECT_NEAR(EnclosedVolume(out.mesh()), 24.0, 1e-5);
+  EXPECT_NEAR(signedVolume(out.mesh()), 24.0, 1e-5);
 }
 
 }  // namespace

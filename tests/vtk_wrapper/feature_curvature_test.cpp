@@ -5,8 +5,8 @@
 #include <numeric>
 #include <vector>
 
-#include "feature_meshes.h"
 #include "library_loader.h"
+#include "test_meshes.h"
 
 namespace {
 
@@ -42,7 +42,7 @@ std::vector<int> BandPoints(const qx::test::FlatMesh& mesh) {
 TEST(Curvature, SphereGivesInverseRadiusAndItsSquare) {
   Curvatures c;
   for (const double radius : {2.0, 10.0}) {
-    const auto sphere = qx::test::SphereMesh(radius, 60);
+    const auto sphere = qx::test::sphereMesh(radius, 60);
     const auto ids = BandPoints(sphere);
     ASSERT_GT(ids.size(), 10u);
     const auto mean = Curvatures::At(c.mean, sphere, ids);
@@ -56,8 +56,8 @@ TEST(Curvature, SphereGivesInverseRadiusAndItsSquare) {
 
 TEST(Curvature, OppositeOrientationFlipsMeanButNotGaussian) {
   Curvatures c;
-  const auto sphere = qx::test::SphereMesh(3.0, 30);
-  const auto flipped = qx::test::Reversed(sphere);
+  const auto sphere = qx::test::sphereMesh(3.0, 30);
+  const auto flipped = qx::test::reversed(sphere);
   std::vector<int> ids(sphere.numPoints());
   std::iota(ids.begin(), ids.end(), 0);
   const auto mean = Curvatures::At(c.mean, sphere, ids), meanFlipped = Curvatures::At(c.mean, flipped, ids);
@@ -70,7 +70,7 @@ TEST(Curvature, OppositeOrientationFlipsMeanButNotGaussian) {
 
 TEST(Curvature, FlatPatchIsNearZeroAndUnusedPointIsZero) {
   Curvatures c;
-  auto grid = qx::test::FlatGrid(4);
+  auto grid = qx::test::flatGrid(4);
   grid.points.insert(grid.points.end(), {7.0f, 7.0f, 7.0f});  // used by no triangle
   const int unused = grid.numPoints() - 1;
   const std::vector<int> ids = {6, 12, 18, unused};  // three interior points, then the unused one
@@ -84,7 +84,7 @@ TEST(Curvature, FlatPatchIsNearZeroAndUnusedPointIsZero) {
 TEST(Curvature, MaxAndMinFollowFromMeanAndGaussian) {
   Curvatures c;
   // A stretched box has corners, edges and flat faces: positive, zero and mixed values.
-  auto box = qx::test::BoxMesh({4.0f, 2.0f, 1.0f}, 3);
+  auto box = qx::test::gridBox({0, 0, 0}, {4.0f, 2.0f, 1.0f}, 3);
   std::vector<int> ids(box.numPoints());
   std::iota(ids.begin(), ids.end(), 0);
   const auto h = Curvatures::At(c.mean, box, ids), k = Curvatures::At(c.gauss, box, ids);
@@ -104,7 +104,7 @@ TEST(Curvature, MaxAndMinFollowFromMeanAndGaussian) {
 
 TEST(Curvature, ValuesFollowTheOrderOfPointIds) {
   Curvatures c;
-  const auto sphere = qx::test::SphereMesh(3.0, 12);
+  const auto sphere = qx::test::sphereMesh(3.0, 12);
   const std::vector<int> forward = {0, 5, 17, 40, 41};
   const std::vector<int> backward(forward.rbegin(), forward.rend());
   const std::vector<int> twice = {17, 3, 17};
@@ -120,7 +120,7 @@ TEST(Curvature, ValuesFollowTheOrderOfPointIds) {
 
 TEST(Curvature, NoSelectedPointsLeavesTheBufferUntouched) {
   Curvatures c;
-  const auto sphere = qx::test::SphereMesh(1.0, 8);
+  const auto sphere = qx::test::sphereMesh(1.0, 8);
   const int id = 0;
   for (const int numIds : {0, -3}) {
     float out = 42.0f;

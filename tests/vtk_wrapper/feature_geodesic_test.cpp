@@ -4,8 +4,8 @@
 #include <cmath>
 #include <vector>
 
-#include "feature_meshes.h"
 #include "library_loader.h"
+#include "test_meshes.h"
 
 namespace {
 
@@ -46,7 +46,7 @@ TEST(AverageGeodesic, SelectedPointsDoNotLeakIntoEachOther) {
   // On a flat grid the 1-ring of the centre holds its 6 neighbours (the diagonals run one way),
   // each reached by its own edge. The distances and marks are shared by the selected points, so
   // repeating the centre after other points must give the same value.
-  const auto grid = qx::test::FlatGrid(4);
+  const auto grid = qx::test::flatGrid(4);
   const int centre = 12;
   const float diagonal = std::sqrt(2.0f);
   const float expected = (0.0f + 1 + 1 + 1 + 1 + diagonal + diagonal) / 7.0f;

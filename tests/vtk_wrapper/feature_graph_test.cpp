@@ -6,9 +6,9 @@
 #include <set>
 #include <vector>
 
-#include "feature_meshes.h"
 #include "quorvix_vtk_common.h"
 #include "quorvix_vtk_wrapper_graph.h"
+#include "test_meshes.h"
 
 namespace {
 
@@ -46,7 +46,7 @@ TEST(Neighbourhood, ThreeTriangleExample) {
 }
 
 TEST(Neighbourhood, GraphListsEveryEdgeOnceEachWayWithEqualLengths) {
-  const auto sphere = qx::test::SphereMesh(3.0, 16);
+  const auto sphere = qx::test::sphereMesh(3.0, 16);
   auto polyData = PolydataFromMesh(sphere.points.data(), sphere.numPoints(), sphere.triangles.data(),
                                    sphere.numTriangles());
   const AdjacencyGraph graph = GraphOf(polyData);
@@ -68,7 +68,7 @@ TEST(Neighbourhood, GraphListsEveryEdgeOnceEachWayWithEqualLengths) {
 }
 
 TEST(Neighbourhood, NRingFormsAgreeAndDepthZeroIsTheSeed) {
-  const auto sphere = qx::test::SphereMesh(3.0, 16);
+  const auto sphere = qx::test::sphereMesh(3.0, 16);
   auto polyData = PolydataFromMesh(sphere.points.data(), sphere.numPoints(), sphere.triangles.data(),
                                    sphere.numTriangles());
   const AdjacencyGraph graph = GraphOf(polyData);

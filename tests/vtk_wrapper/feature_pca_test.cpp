@@ -6,10 +6,10 @@
 #include <limits>
 #include <vector>
 
-#include "feature_meshes.h"
 #include "library_loader.h"
 #include "quorvix_vtk_common.h"
 #include "quorvix_vtk_wrapper_graph.h"
+#include "test_meshes.h"
 
 namespace {
 
@@ -105,7 +105,7 @@ TEST(FeatureVector, MagnitudeOfTheTwelveRatios) {
 
 TEST(FeatureMagnitude, EqualsTheRatioMagnitudeOfEachNRing) {
   Pca pca;
-  const auto sphere = qx::test::SphereMesh(4.0, 14);
+  const auto sphere = qx::test::sphereMesh(4.0, 14);
   auto polyData =
       PolydataFromMesh(sphere.points.data(), sphere.numPoints(), sphere.triangles.data(), sphere.numTriangles());
   AdjacencyGraph graph(sphere.numPoints());

@@ -7,8 +7,8 @@
 #include <limits>
 #include <vector>
 
-#include "feature_meshes.h"
 #include "library_loader.h"
+#include "test_meshes.h"
 
 namespace {
 
@@ -92,7 +92,7 @@ TEST(ShapeDiameterStatistic, BandAroundTheMedian) {
 
 TEST(ShapeDiameter, SphereOfRadiusTenGivesChordsOfTheCone) {
   Sdf s;
-  const auto sphere = qx::test::SphereMesh(10.0, 80);
+  const auto sphere = qx::test::sphereMesh(10.0, 80);
   const auto values = s.At(sphere, EveryNth(sphere.numPoints(), 97), 0.5, 30);
   for (const float v : values) {
     EXPECT_GT(v, 17.3f);
@@ -102,8 +102,8 @@ TEST(ShapeDiameter, SphereOfRadiusTenGivesChordsOfTheCone) {
 
 TEST(ShapeDiameter, NaNWhenNoRayIsAccepted) {
   Sdf s;
-  auto sphere = qx::test::SphereMesh(10.0, 24);
-  const auto wide = qx::test::SphereMesh(50.0, 24);
+  auto sphere = qx::test::sphereMesh(10.0, 24);
+  const auto wide = qx::test::sphereMesh(50.0, 24);
   sphere.points.insert(sphere.points.end(), {1, 2, 3});  // used by no triangle: zero normal
   const int unused = sphere.numPoints() - 1;
   struct Case {
@@ -126,7 +126,7 @@ TEST(ShapeDiameter, NaNWhenNoRayIsAccepted) {
 
 TEST(ShapeDiameter, InwardDirectionAlongYCastsEveryRayAlongIt) {
   Sdf s;
-  const auto box = qx::test::BoxMesh({10, 10, 10}, 2);
+  const auto box = qx::test::gridBox({0, 0, 0}, {10, 10, 10}, 2);
   int bottomCentre = -1;
   for (int i = 0; i < box.numPoints(); ++i)
     if (box.points[3 * i] == 5 && box.points[3 * i + 1] == 0 && box.points[3 * i + 2] == 5) bottomCentre = i;
@@ -136,7 +136,7 @@ TEST(ShapeDiameter, InwardDirectionAlongYCastsEveryRayAlongIt) {
 
 TEST(ShapeDiameter, ReseedsTheGeneratorOnEveryCall) {
   Sdf s;
-  const auto sphere = qx::test::SphereMesh(10.0, 16);
+  const auto sphere = qx::test::sphereMesh(10.0, 16);
   const int id = 5;
   struct Case {
     int numIds, numRays;

@@ -1,8 +1,10 @@
 #pragma once
 
-// Small closed fixtures and flat-array measurements for the plane-cut tests.
+// Meshes built in code, caller-side output buffers and flat-array measurements shared by the
+// wrapper's tests and benchmarks.
 
 #include <sys/resource.h>
+#include <vtkSphereSource.h>
 
 #include <algorithm>
 #include <array>
@@ -12,16 +14,19 @@
 #include <utility>
 #include <vector>
 
-namespace qx::test::cut {
+#include "quorvix_vtk_common.h"
+
+namespace qx::test {
 
 struct FlatMesh {
   std::vector<float> points;
   std::vector<int> triangles;
-  int pointCount() const { return static_cast<int>(points.size() / 3); }
-  int triangleCount() const { return static_cast<int>(triangles.size() / 3); }
+  int numPoints() const { return static_cast<int>(points.size() / 3); }
+  int numTriangles() const { return static_cast<int>(triangles.size() / 3); }
 };
 
-// Axis-aligned box [lo, hi], twelve triangles wound outwards.
+// Axis-aligned box [lo, hi], twelve triangles wound outwards. Corner i has x = bit 0, y = bit 1,
+// z = bit 2.
 inline FlatMesh boxMesh(std::array<float, 3> lo, std::array<float, 3> hi) {
   FlatMesh mesh;
   for (int i = 0; i < 8; ++i) {
@@ -38,10 +43,16 @@ inline FlatMesh boxMesh(std::array<float, 3> lo, std::array<float, 3> hi) {
   return mesh;
 }
 
+// Cube of edge `size` from `origin`.
+inline FlatMesh cubeMesh(std::array<float, 3> origin, float size) {
+  return boxMesh(origin, {origin[0] + size, origin[1] + size, origin[2] + size});
+}
+
 inline FlatMesh unitCube() { return boxMesh({0, 0, 0}, {1, 1, 1}); }
 
-// Closed box [lo, hi] whose faces are n x n grids, wound outwards. With `bevel` > 0 the bottom
-// face (z = lo) shrinks by `bevel` on every side, so its lowest ring of side triangles slopes.
+// Closed box [lo, hi] whose faces are n x n grids, wound outwards; grid points shared along the
+// box edges. With `bevel` > 0 the bottom face (z = lo) shrinks by `bevel` on every side, so its
+// lowest ring of side triangles slopes.
 inline FlatMesh gridBox(std::array<float, 3> lo, std::array<float, 3> hi, int n, float bevel = 0) {
   FlatMesh mesh;
   std::map<std::array<int, 3>, int> indexOf;
@@ -53,7 +64,7 @@ inline FlatMesh gridBox(std::array<float, 3> lo, std::array<float, 3> hi, int n,
       const float margin = a < 2 ? inset : 0.0f;
       mesh.points.push_back(lo[a] + margin + (hi[a] - lo[a] - 2 * margin) * float(g[a]) / float(n));
     }
-    return indexOf[g] = mesh.pointCount() - 1;
+    return indexOf[g] = mesh.numPoints() - 1;
   };
   for (int axis = 0; axis < 3; ++axis)
     for (int side : {0, n}) {
@@ -75,6 +86,42 @@ inline FlatMesh gridBox(std::array<float, 3> lo, std::array<float, 3> hi, int n,
   return mesh;
 }
 
+// VTK's closed UV sphere with outward-facing triangles.
+inline FlatMesh sphereMesh(double radius, int resolution, std::array<double, 3> center = {0, 0, 0}) {
+  auto source = vtkSmartPointer<vtkSphereSource>::New();
+  source->SetCenter(center.data());
+  source->SetRadius(radius);
+  source->SetThetaResolution(resolution);
+  source->SetPhiResolution(resolution);
+  source->Update();
+  vtkPolyData* sphere = source->GetOutput();
+  FlatMesh mesh;
+  mesh.points.resize(3 * static_cast<std::size_t>(sphere->GetNumberOfPoints()));
+  mesh.triangles.resize(3 * static_cast<std::size_t>(sphere->GetNumberOfCells()));
+  int numPoints = 0, numTriangles = 0;
+  MeshFromPolydata(sphere, mesh.points.data(), &numPoints, mesh.triangles.data(), &numTriangles);
+  return mesh;
+}
+
+// Every triangle's vertex order reversed: the same surface facing the other way.
+inline FlatMesh reversed(FlatMesh mesh) {
+  for (std::size_t t = 0; t + 2 < mesh.triangles.size(); t += 3) std::swap(mesh.triangles[t + 1], mesh.triangles[t + 2]);
+  return mesh;
+}
+
+// Flat square grid in the z = 0 plane, (n + 1) x (n + 1) points, point (i, j) at index i + (n + 1) j.
+inline FlatMesh flatGrid(int n) {
+  FlatMesh mesh;
+  for (int j = 0; j <= n; ++j)
+    for (int i = 0; i <= n; ++i) mesh.points.insert(mesh.points.end(), {float(i), float(j), 0.0f});
+  for (int j = 0; j < n; ++j)
+    for (int i = 0; i < n; ++i) {
+      const int a = i + (n + 1) * j, b = a + 1, c = a + n + 2, d = a + n + 1;
+      mesh.triangles.insert(mesh.triangles.end(), {a, b, c, a, c, d});
+    }
+  return mesh;
+}
+
 // Output buffers of generous size, filled with sentinels so that untouched slots show.
 struct MeshResult {
   static constexpr int kUnset = -7;
@@ -91,6 +138,34 @@ struct MeshResult {
     out.points.assign(points.begin(), points.begin() + 3 * numPoints);
     out.triangles.assign(triangles.begin(), triangles.begin() + 3 * numTriangles);
     return out;
+  }
+};
+
+// Caller buffers, colours included, pre-filled with marker values, so a test sees exactly what an
+// export wrote.
+struct Output {
+  static constexpr int kMarker = -7;
+  static constexpr float kPointMarker = -7.5f;
+  explicit Output(std::size_t capacity)
+      : points(3 * capacity, kPointMarker), triangles(3 * capacity, kMarker), colours(3 * capacity, kMarker) {}
+  std::vector<float> points;
+  std::vector<int> triangles;
+  std::vector<int> colours;
+  int numPoints = kMarker;
+  int numTriangles = kMarker;
+
+  bool untouched() const {
+    for (float p : points)
+      if (p != kPointMarker) return false;
+    for (int t : triangles)
+      if (t != kMarker) return false;
+    for (int c : colours)
+      if (c != kMarker) return false;
+    return true;
+  }
+  FlatMesh mesh() const {
+    return {std::vector<float>(points.begin(), points.begin() + 3 * numPoints),
+            std::vector<int>(triangles.begin(), triangles.begin() + 3 * numTriangles)};
   }
 };
 
@@ -116,13 +191,13 @@ inline bool isClosedAndConsistent(const FlatMesh& mesh) {
   return true;
 }
 
-// Enclosed volume by the divergence theorem; positive for outward winding.
+// Enclosed volume by the divergence theorem, in double precision; positive for outward winding.
 inline double signedVolume(const FlatMesh& mesh) {
   double volume = 0;
   for (size_t t = 0; t + 2 < mesh.triangles.size(); t += 3) {
-    const float* a = &mesh.points[3 * mesh.triangles[t]];
-    const float* b = &mesh.points[3 * mesh.triangles[t + 1]];
-    const float* c = &mesh.points[3 * mesh.triangles[t + 2]];
+    const float* a = &mesh.points[3 * static_cast<size_t>(mesh.triangles[t])];
+    const float* b = &mesh.points[3 * static_cast<size_t>(mesh.triangles[t + 1])];
+    const float* c = &mesh.points[3 * static_cast<size_t>(mesh.triangles[t + 2])];
     volume += (double(a[0]) * (double(b[1]) * c[2] - double(b[2]) * c[1]) -
                double(a[1]) * (double(b[0]) * c[2] - double(b[2]) * c[0]) +
                double(a[2]) * (double(b[0]) * c[1] - double(b[1]) * c[0])) / 6.0;
@@ -144,4 +219,4 @@ inline Bounds boundsOf(const FlatMesh& mesh) {
   return b;
 }
 
-}  // namespace qx::test::cut
+}  // namespace qx::test
