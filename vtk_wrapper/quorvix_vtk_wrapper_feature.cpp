@@ -53,12 +53,17 @@ void CurvaturesAtPoints(int curvatureType, const char* arrayName, const float* i
                         const int* inTriangles, int numTriangles, const int* pointIds, int numIds, float* outValues) {
   qx::guardedCall([&] {
     auto polyData = PolydataFromMesh(inPoints, numPoints, inTriangles, numTriangles);
+    // Without triangles every point is unused and its curvature 0. The filter is not run then: its
+    // maximum and minimum passes read the mean and Gaussian arrays it never made.
+    if (polyData->GetNumberOfPolys() == 0) {
+      WritePerPoint(polyData, pointIds, numIds, outValues, [](int) { return 0.0f; });
+      return;
+    }
     auto curvatures = vtkSmartPointer<vtkCurvatures>::New();
     curvatures->SetInputData(polyData);
     curvatures->SetCurvatureType(curvatureType);
     curvatures->Update();
     vtkPointData* pointData = curvatures->GetOutput()->GetPointData();
-    // Without triangles the filter adds no array: every point is then unused and its curvature 0.
     vtkDataArray* values = pointData->GetArray(arrayName);
     // The principal curvatures H +- sqrt(H^2 - K) are 0 where H^2 - K < 0; the filter itself
     // substitutes H there, so the test is redone on its own mean and Gaussian values.

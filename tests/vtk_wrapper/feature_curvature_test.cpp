@@ -81,6 +81,14 @@ TEST(Curvature, FlatPatchIsNearZeroAndUnusedPointIsZero) {
   }
 }
 
+TEST(Curvature, MeshWithoutTrianglesGivesZeroEverywhere) {
+  Curvatures c;
+  qx::test::FlatMesh pointsOnly;
+  pointsOnly.points = {0, 0, 0, 1, 0, 0, 0, 1, 0};
+  for (CurvatureFn* f : {c.gauss, c.mean, c.max, c.min})
+    EXPECT_EQ(Curvatures::At(f, pointsOnly, {2, 0}), (std::vector<float>{0, 0}));
+}
+
 TEST(Curvature, MaxAndMinFollowFromMeanAndGaussian) {
   Curvatures c;
   // A stretched box has corners, edges and flat faces: positive, zero and mixed values.
