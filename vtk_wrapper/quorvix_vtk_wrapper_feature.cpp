@@ -20,8 +20,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <ctime>
-#include <functional>
 #include <limits>
+#include <utility>
 
 #include "qx_boundary_guard.h"
 #include "quorvix_vtk_common.h"
@@ -178,7 +178,14 @@ void SortedSingularValues(const double matrix[3][3], float outValues[3]) {
   double u[3][3], w[3], vt[3][3];
   vtkMath::SingularValueDecomposition3x3(matrix, u, w, vt);
   for (double& value : w) value = std::fabs(value);
-  std::sort(w, w + 3, std::greater<double>());
+  // Three compare-and-swaps rather than std::sort: a lone point or a patch of zero area gives NaN,
+  // which breaks the ordering std::sort requires.
+  const auto largerFirst = [](double& a, double& b) {
+    if (a < b) std::swap(a, b);
+  };
+  largerFirst(w[0], w[1]);
+  largerFirst(w[1], w[2]);
+  largerFirst(w[0], w[1]);
   for (int k = 0; k < 3; ++k) outValues[k] = static_cast<float>(w[k]);
 }
 
