@@ -85,7 +85,10 @@ std::optional<std::string> localPathOfFileUri(const std::string& uri) {
   if (rest.empty() || rest[0] != '/') return std::nullopt;
   // Query and fragment are not part of the path.
   rest = rest.substr(0, rest.find_first_of("?#"));
-  return percentDecoded(rest);
+  std::string path = percentDecoded(rest);
+  // An encoded zero byte would cut the path short and name a different file than the URI.
+  if (path.find('\0') != std::string::npos) return std::nullopt;
+  return path;
 }
 
 }  // namespace

@@ -81,6 +81,7 @@ TEST(ProgramLookupTest, ShellTargetsNameProgramFilesOnly) {
       {"FILE://" + encoded + "?query#fragment", program},
       {"file:" + encoded, program},
       {"file://localhost" + encoded, std::nullopt},  // only an empty host is local
+      {"file://" + encoded + "%00.txt", std::nullopt},  // no file of that name can exist
       {"file://" + folder.path().string() + "/missing", std::nullopt},
       {folder / "document.txt", std::nullopt},
       {folder / "Bundle.app", std::nullopt},
