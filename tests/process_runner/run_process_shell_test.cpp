@@ -1,3 +1,5 @@
+#include <dlfcn.h>
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -139,6 +141,16 @@ TEST_F(RunProcessShellTest, ReportsWhatCannotBeOpened) {
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "process_runner: cannot open " + c.expectedLine + "\n");
   }
   EXPECT_FALSE(std::filesystem::exists(openerRecord()));
+}
+
+TEST(RunProcessShellLibraryTest, StaysLoadedAfterTheHostClosesIt) {
+  // A watcher thread may still be waiting in the library's code for an opened child.
+  void* handle = dlopen(QX_LIB_PROCESS_RUNNER_MISSING_OPENER, RTLD_NOW | RTLD_LOCAL);
+  ASSERT_NE(handle, nullptr) << dlerror();
+  dlclose(handle);
+  void* resident = dlopen(QX_LIB_PROCESS_RUNNER_MISSING_OPENER, RTLD_NOW | RTLD_NOLOAD);
+  EXPECT_NE(resident, nullptr);
+  if (resident) dlclose(resident);
 }
 
 }  // namespace
