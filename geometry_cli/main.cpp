@@ -69,7 +69,8 @@ bool uniteMeshFiles(const std::vector<std::string>& paths, const std::string& ou
       reportError("left out of the union: " + name + " " + defect);
       continue;
     }
-    if (accumulatedName.empty()) {
+    // Nothing united yet (or only empty meshes): this mesh starts the union under its own name.
+    if (accumulated.number_of_faces() == 0) {
       accumulated = std::move(mesh);
       accumulatedName = name;
       continue;

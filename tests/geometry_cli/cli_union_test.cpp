@@ -32,6 +32,9 @@ std::vector<UnionCase> unionCases() {
        {"ERROR: left out of the union: '{dir}/self.obj' (manifest line 2) intersects itself"}},
       {"SelfIntersectingFirstMeshLeftOut", {"self.obj", "quarter.off"}, true, 1.0,
        {"ERROR: left out of the union: '{dir}/self.obj' (manifest line 1) intersects itself"}},
+      {"SelfIntersectingMeshAfterAnUnreadableOne", {"missing.obj", "self.obj", "quarter.off"}, true, 1.0,
+       {"ERROR: failed to load mesh file: {dir}/missing.obj",
+        "ERROR: left out of the union: '{dir}/self.obj' (manifest line 2) intersects itself"}},
   };
 }
 
