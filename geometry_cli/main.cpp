@@ -86,13 +86,15 @@ bool uniteMeshFiles(const std::vector<std::string>& paths, const std::string& ou
       accumulatedFromInput = accumulatedFromInput && passesInputOn;
     } else if (outcome.refusal.operand == name) {
       reportError("left out of the union: " + name + " " + outcome.refusal.reason);
-    } else if (!outcome.refusal.operand.empty()) {
+    } else if (!outcome.refusal.operand.empty() && accumulatedFromInput) {
       // The first mesh itself intersects itself; neither mesh was changed by the attempt.
       reportError("left out of the union: " + outcome.refusal.operand + " " + outcome.refusal.reason);
       accumulated = std::move(mesh);
       accumulatedName = name;
     } else {
-      reportError("union failed at " + name + ": " + outcome.refusal.reason);
+      // The result would not be manifold, or the union so far touches itself where this mesh meets it.
+      const std::string subject = outcome.refusal.operand.empty() ? "" : "the union so far ";
+      reportError("union failed at " + name + ": " + subject + outcome.refusal.reason);
       return false;
     }
   }

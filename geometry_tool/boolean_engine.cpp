@@ -24,12 +24,13 @@ BooleanOutcome refused(std::string operand, std::string reason) {
 BooleanOutcome succeeded() { return BooleanOutcome{true, {}}; }
 
 // Corefinement only says that some face near the intersection curve crosses another face of the
-// same operand. A result of an earlier operation is sound by construction, so the blame goes to the
-// other operand; between two input meshes one full check decides.
+// same operand. One full check of an input mesh decides; a result of an earlier operation is not
+// checked (far too slow on constructed points) and can touch itself, where two parts of it meet
+// at a single point.
 std::string selfIntersectingOperand(const Operand& a, const Operand& b) {
-  if (!a.fromInput) return b.name;
-  if (!b.fromInput) return a.name;
-  return PMP::does_self_intersect(a.mesh) ? a.name : b.name;
+  const Operand& checked = a.fromInput ? a : b;
+  const Operand& other = a.fromInput ? b : a;
+  return PMP::does_self_intersect(checked.mesh) ? checked.name : other.name;
 }
 
 }  // namespace

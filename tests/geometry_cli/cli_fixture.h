@@ -34,6 +34,7 @@ class GeometryCliFixture : public testing::Test {
     writeText(path("c.obj"), objText(unitCube(.25, -.625, .375)));
     writeText(path("open.off"), offText(withoutLastTriangle(unitCube(.5, 0, 0))));
     writeText(path("edge.obj"), objText(unitCube(1, 1, 0)));
+    writeText(path("corner.off"), offText(unitCube(1, 1, 1)));
     writeText(path("quarter.off"), offText(unitCube(.25, .25, .25)));
     writeText(path("self.obj"), objText(geometry::concatenated(unitCube(), unitCube(.5, .5, .5))));
   }

@@ -84,6 +84,8 @@ std::vector<FailureCase> failureCases() {
       {"MeshesTouchingAlongAnEdge", {"a.off", "edge.obj"}, "out.off",
        {"ERROR: union failed at '{dir}/edge.obj' (manifest line 2): the result would not be a manifold surface (the "
         "operands touch along an edge)"}},
+      {"UnionSoFarTouchingItself", {"a.off", "corner.off", "b_ascii.stl"}, "out.off",
+       {"ERROR: union failed at '{dir}/b_ascii.stl' (manifest line 3): the union so far intersects itself"}},
       {"NoWriterForTheExtension", {"a.off", "b_ascii.stl"}, "out.xyz",
        {"ERROR: failed to save mesh file: {dir}/out.xyz"}},
       {"OutputFolderMissing", {"a.off"}, "no/such/folder/out.off",

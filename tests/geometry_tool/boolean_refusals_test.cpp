@@ -54,6 +54,10 @@ std::vector<RefusalCase> refusalCases() {
        {geometry::concatenated(unitCube(), unitCube(.5, .5, .5)), unitCube(.25, .25, .25)},
        "boolean operation refused: mesh_a intersects itself"},
       {"CubesTouchingAlongAnEdge", Call::Union, {unitCube(), unitCube(1, 1, 0)}, touching},
+      // Cubes meeting at one corner unite into a surface that touches itself there; the third
+      // cube, sound on its own, meets it at that corner.
+      {"UnionSoFarTouchingItself", Call::UnionOfThree, {unitCube(), unitCube(1, 1, 1), unitCube(.5, .5, .5)},
+       "boolean operation refused: (mesh_a + mesh_b) intersects itself"},
   };
 }
 
