@@ -8,13 +8,12 @@
 
 namespace {
 
-// Index of the input point nearest to `queryPoint` by a k-d tree built for this one query; -1 when
-// there are no points (no tree can be built).
+// Index of the input point nearest to `queryPoint` by a k-d tree built for this one query. With no
+// points VTK builds no tree, says so through its error channel and reports -1.
 vtkIdType NearestPointId(const float* inPoints, int numPoints, const float queryPoint[3], double nearest[3]) {
-  if (numPoints <= 0) return -1;
   auto points = vtkSmartPointer<vtkPoints>::New();
   points->SetDataTypeToFloat();
-  points->SetNumberOfPoints(numPoints);
+  points->SetNumberOfPoints(numPoints > 0 ? numPoints : 0);
   for (vtkIdType j = 0; j < numPoints; ++j) points->SetPoint(j, inPoints[3 * j], inPoints[3 * j + 1], inPoints[3 * j + 2]);
   auto cloud = vtkSmartPointer<vtkPolyData>::New();
   cloud->SetPoints(points);
