@@ -7,6 +7,7 @@
 #include <CGAL/Polygon_mesh_processing/self_intersections.h>
 #include <CGAL/boost/graph/helpers.h>
 
+#include <limits>
 #include <utility>
 
 namespace qx::geometry {
@@ -16,6 +17,20 @@ namespace PMP = CGAL::Polygon_mesh_processing;
 namespace {
 
 bool hasNoFaces(const WorkingMesh& mesh) { return mesh.number_of_faces() == 0; }
+
+// Exact arithmetic has no value for an infinity or NaN: GMP ends the process on one. Bounds that
+// admit no finite value can only come from such an input coordinate.
+bool hasNonFiniteCoordinate(const WorkingMesh& mesh) {
+  constexpr double infinity = std::numeric_limits<double>::infinity();
+  for (const auto v : mesh.vertices()) {
+    const auto& approx = CGAL::approx(mesh.point(v));
+    for (int axis = 0; axis < 3; ++axis) {
+      const CGAL::Interval_nt<false>& bounds = approx.cartesian(axis);
+      if (!(bounds.inf() < infinity && bounds.sup() > -infinity)) return true;
+    }
+  }
+  return false;
+}
 
 BooleanOutcome refused(std::string operand, std::string reason) {
   return BooleanOutcome{false, Refusal{std::move(operand), std::move(reason)}};
@@ -37,6 +52,7 @@ std::string selfIntersectingOperand(const Operand& a, const Operand& b) {
 
 std::string operandDefect(const WorkingMesh& mesh) {
   if (hasNoFaces(mesh)) return {};
+  if (hasNonFiniteCoordinate(mesh)) return "has coordinates that are not finite numbers";
   if (!CGAL::is_triangle_mesh(mesh)) return "has faces that are not triangles";
   if (!CGAL::is_closed(mesh)) return "is not closed";
   if (!PMP::does_bound_a_volume(mesh)) return "does not bound a volume";

@@ -38,10 +38,10 @@ struct BooleanOutcome {
 std::string operandDefect(const WorkingMesh& mesh);
 
 // result = a op b, all triangles, no merging of coplanar facets. Empty operands are neutral
-// (A + 0 = A, A - 0 = A, 0 - B = 0). Refuses operands that are not closed, do not bound a volume,
-// face inwards or intersect themselves near the other operand, and results that would not be
-// manifold; on a
-// refusal `result` is left as it was. Does not throw for geometric reasons.
+// (A + 0 = A, A - 0 = A, 0 - B = 0). Refuses operands that have coordinates that are not finite,
+// are not closed, do not bound a volume, face inwards or intersect themselves near the other
+// operand, and results that would not be manifold; on a refusal `result` is left as it was. Does
+// not throw for geometric reasons.
 BooleanOutcome computeBoolean(BooleanOperation operation, Operand a, Operand b, WorkingMesh& result);
 
 // Line printed when a verbose caller reports a refusal.

@@ -1,6 +1,7 @@
 // Operands the engine cannot unite soundly are refused: the output record stays exactly as it was,
 // nothing is printed unless verbose asks for one line naming the operand and the reason.
 #include <algorithm>
+#include <cmath>
 #include <sstream>
 #include <vector>
 
@@ -53,6 +54,11 @@ std::vector<RefusalCase> refusalCases() {
       {"SelfIntersectingFirstOperand", Call::Difference,
        {geometry::concatenated(unitCube(), unitCube(.5, .5, .5)), unitCube(.25, .25, .25)},
        "boolean operation refused: mesh_a intersects itself"},
+      {"NaNCoordinate", Call::Union, {unitCube(), [] { FlatMesh m = unitCube(.5, .5, .5); m.points[21] = NAN; return m; }()},
+       "boolean operation refused: mesh_b has coordinates that are not finite numbers"},
+      {"InfiniteCoordinateBesideEmptyOperand", Call::Difference,
+       {[] { FlatMesh m = unitCube(); m.points[4] = -INFINITY; return m; }(), none},
+       "boolean operation refused: mesh_a has coordinates that are not finite numbers"},
       {"CubesTouchingAlongAnEdge", Call::Union, {unitCube(), unitCube(1, 1, 0)}, touching},
       // Cubes meeting at one corner unite into a surface that touches itself there; the third
       // cube, sound on its own, meets it at that corner.
