@@ -287,11 +287,14 @@ bool hasScalar(const Element& element, std::string_view name) {
 }
 
 // In ASCII files the reader mishandles lists on vertices and faces that it does not take itself
-// (it takes only the vertex indices and the faces' texture coordinates).
+// (it takes one list of vertex indices and the faces' texture coordinates).
 bool hasOnlyListsTheReaderTakes(const Element& element) {
-  for (const Property& property : element.properties)
+  int indexLists = 0;
+  for (const Property& property : element.properties) {
+    if (property.holdsVertexIndices && ++indexLists > 1) return false;
     if (property.isList && !property.holdsVertexIndices && !(element.name == "face" && property.name == "texcoord"))
       return false;
+  }
   return true;
 }
 

@@ -259,6 +259,8 @@ TEST_F(MeshFiles, MalformedPlyFilesGiveZeroCountsAndTouchNoBuffer) {
       {"ascii last line without newline", AsciiPly("element vertex 3\n" + kXyz + kFaces, std::string(kAsciiVertices) + "3 0 1 2")},
       {"ascii list the reader does not take", AsciiPly("element vertex 3\n" + kXyz + kFaces + "property list uchar float foo\n",
                                                       std::string(kAsciiVertices) + "3 0 1 2 2 0.5 0.5\n")},
+      {"ascii faces with both index lists", AsciiPly("element vertex 3\n" + kXyz + kFaces + "property list uchar int vertex_index\n",
+                                                   std::string(kAsciiVertices) + "3 0 1 2 3 2 1 0\n")},
       {"property named twice", AsciiPly("element vertex 3\n" + kXyz + kFaces + "property list uchar int vertex_indices\n",
                                         std::string(kAsciiVertices) + "3 0 1 2 3 0 1 2\n")},
       {"no end of header", "ply\nformat ascii 1.0\nelement vertex 3\n" + kXyz},
