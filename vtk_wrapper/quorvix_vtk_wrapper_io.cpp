@@ -86,6 +86,9 @@ vtkSmartPointer<vtkPolyData> ReadPlyPolydata(const std::string& path, std::vecto
   if (!ReadWholeFile(path, bytes) || !IsSafePlyFile(bytes)) return vtkSmartPointer<vtkPolyData>::New();
 
   auto reader = vtkSmartPointer<vtkPLYReader>::New();
+  // Keep the file's points as they are: by default the reader splits every point whose faces give
+  // it different texture coordinates, which tears a texture-mapped mesh into loose triangles.
+  reader->SetDuplicatePointsForFaceTexture(false);
   reader->ReadFromInputStringOn();
   reader->SetInputString(bytes);
   bytes.clear();
