@@ -76,7 +76,7 @@ bool uniteMeshFiles(const std::vector<std::string>& paths, const std::string& ou
       continue;
     }
 
-    const bool passesInputOn = accumulated.number_of_faces() == 0 || mesh.number_of_faces() == 0;
+    const bool passesInputOn = mesh.number_of_faces() == 0;  // the union so far is handed on unchanged
     WorkingMesh united;
     const qx::geometry::BooleanOutcome outcome = qx::geometry::computeBoolean(
         qx::geometry::BooleanOperation::Union, {accumulated, accumulatedName, accumulatedFromInput},
