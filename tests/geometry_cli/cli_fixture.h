@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,9 @@ class GeometryCliFixture : public testing::Test {
     writeText(path("open.off"), offText(withoutLastTriangle(unitCube(.5, 0, 0))));
     writeText(path("edge.obj"), objText(unitCube(1, 1, 0)));
     writeText(path("corner.off"), offText(unitCube(1, 1, 1)));
+    FlatMesh infinite = unitCube(.5, .5, .5);
+    infinite.points[21] = std::numeric_limits<double>::infinity();
+    writeText(path("infinite.stl"), binaryStlBytes(infinite));
     writeText(path("quarter.off"), offText(unitCube(.25, .25, .25)));
     writeText(path("self.obj"), objText(geometry::concatenated(unitCube(), unitCube(.5, .5, .5))));
   }

@@ -28,6 +28,9 @@ std::vector<UnionCase> unionCases() {
        {"ERROR: failed to load mesh file: {dir}/missing.obj", "ERROR: failed to load mesh file: {dir}/a.txt"}},
       {"OpenMeshLeftOut", {"a.off", "open.off", "b_ascii.stl"}, true, 1.875,
        {"ERROR: left out of the union: '{dir}/open.off' (manifest line 2) is not closed"}},
+      {"InfiniteCoordinateLeftOut", {"a.off", "infinite.stl", "b_ascii.stl"}, true, 1.875,
+       {"ERROR: left out of the union: '{dir}/infinite.stl' (manifest line 2) has coordinates that are not finite "
+        "numbers"}},
       {"SelfIntersectingMeshLeftOut", {"quarter.off", "self.obj"}, true, 1.0,
        {"ERROR: left out of the union: '{dir}/self.obj' (manifest line 2) intersects itself"}},
       {"SelfIntersectingFirstMeshLeftOut", {"self.obj", "quarter.off"}, true, 1.0,
