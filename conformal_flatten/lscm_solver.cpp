@@ -99,17 +99,16 @@ std::vector<DirectedEdge> boundaryEdges(const FaceIndicesRef& faces) {
 
 bool facesFormOnePiece(const FaceIndicesRef& faces, int vertexCount) {
   if (faces.rows() == 0 || vertexCountOf(faces) != vertexCount) return false;
-  std::vector<bool> used(static_cast<std::size_t>(vertexCount), false);
-  for (Eigen::Index k = 0; k < faces.size(); ++k) used[faces.data()[k]] = true;
-  if (std::find(used.begin(), used.end(), false) != used.end()) return false;
-
-  DisjointSets pieces(static_cast<int>(faces.rows()));
-  forEachUndirectedEdge(faces, vertexCount, [&](const HalfEdge* first, const HalfEdge* last) {
-    for (const HalfEdge* e = first + 1; e != last; ++e) pieces.unite(first->face(), e->face());
-  });
+  // Pieces joined at single vertices count as one: pinned well, they can still be held in place.
+  DisjointSets pieces(vertexCount);
+  for (Eigen::Index f = 0; f < faces.rows(); ++f) {
+    pieces.unite(faces(f, 0), faces(f, 1));
+    pieces.unite(faces(f, 0), faces(f, 2));
+  }
+  // A vertex in no face stays a piece of its own.
   const int root = pieces.find(0);
-  for (int f = 1; f < faces.rows(); ++f)
-    if (pieces.find(f) != root) return false;
+  for (int v = 1; v < vertexCount; ++v)
+    if (pieces.find(v) != root) return false;
   return true;
 }
 

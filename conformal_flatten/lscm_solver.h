@@ -31,8 +31,10 @@ struct DirectedEdge {
 // Edges used by exactly one face, each directed as in that face.
 std::vector<DirectedEdge> boundaryEdges(const FaceIndicesRef& faces);
 
-// True when the faces hang together through shared edges and cover every vertex below
-// vertexCount. Any other mesh leaves a piece free to turn and scale, so Q has no unique minimum.
+// True when the faces hang together through shared vertices and cover every vertex below
+// vertexCount. Any other mesh leaves a piece with at most one pin, in general free to move, so Q
+// has no unique minimum. Whether pieces that meet only at vertices are held is the factorisation's
+// call: two shared vertices, or a closed piece on one, can fix them.
 bool facesFormOnePiece(const FaceIndicesRef& faces, int vertexCount);
 
 // n x n cotangent Laplacian: off-diagonal 1/2 (cot alpha + cot beta), rows summing to zero.

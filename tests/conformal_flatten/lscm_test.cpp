@@ -130,18 +130,24 @@ TEST(LscmMap, OffsetOfBothPinsMovesEveryPairByTheSwappedOffset) {
 }
 
 TEST(LscmMap, PlanarMeshPinnedAtItsOwnVerticesReturnsItsLayoutMirrored) {
-  const Mesh layout = planarDisk();
+  const Mesh disk = planarDisk();
+  // Two pieces that share vertices 3 and 5 but no edge; the pinned piece holds the other in place.
+  const Mesh touching{{0, 0, 0, 1, 0, 0, 2, 0, 0, 0, 1, 0, 1, 0.8, 0, 2, 1, 0, 1, 2, 0},
+                      {0, 1, 4, 0, 4, 3, 1, 2, 5, 1, 5, 4, 3, 5, 6}};
   struct Case {
     const char* name;
+    Mesh layout;
     Mesh mesh;
     int pin0, pin1;
   };
   const Case cases[] = {
-      {"in the xy-plane", layout, 0, 55},
-      {"turned and moved in space", rotatedAndMoved(layout), 17, 44},
+      {"in the xy-plane", disk, disk, 0, 55},
+      {"turned and moved in space", disk, rotatedAndMoved(disk), 17, 44},
+      {"pieces joined at two vertices", touching, touching, 0, 2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    const Mesh& layout = c.layout;
     const std::vector<double> uv = flatten(
         c.mesh, {c.pin0, layout.x(c.pin0), layout.y(c.pin0), c.pin1, layout.x(c.pin1), layout.y(c.pin1)});
     for (int v = 0; v < layout.vertexCount(); ++v) {
