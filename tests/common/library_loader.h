@@ -24,11 +24,6 @@ class LoadedLibrary {
     return reinterpret_cast<Function*>(symbol);
   }
 
-  bool hasExport(const char* exportName) const {
-    dlerror();
-    return dlsym(handle_, exportName) != nullptr;
-  }
-
  private:
   static std::string lastError() {
     const char* message = dlerror();
