@@ -35,7 +35,7 @@ for file in "$folder"/*; do
   name=${file##*/}
   # Only $ORIGIN: system libraries come from the distribution, bundled ones from beside the file.
   paths=$(readelf -d "$file" | sed -n 's/.*(\(RPATH\|RUNPATH\)).*\[\(.*\)\]$/\1 \2/p')
-  [ "$paths" = 'RUNPATH $ORIGIN' ] || fail "$name carries '${paths:-no RUNPATH}' instead of RUNPATH \$ORIGIN"
+  [ "$paths" = "RUNPATH \$ORIGIN" ] || fail "$name carries '${paths:-no RUNPATH}' instead of RUNPATH \$ORIGIN"
   for path in "$source_dir" "$build_dir" "$(realpath "$source_dir")" "$(realpath "$build_dir")"; do
     if grep -qaF -- "$path" "$file"; then fail "$name holds the build machine's path $path"; fi
   done
