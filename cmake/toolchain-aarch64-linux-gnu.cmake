@@ -12,9 +12,11 @@ set(CMAKE_CXX_COMPILER ${qx_triple}-g++)
 # and find_package out of the host's x86-64 directories.
 set(CMAKE_LIBRARY_ARCHITECTURE ${qx_triple})
 # GCC notes every std::pair passed by value whose AArch64 calling convention changed in GCC 10.1;
-# all code here is built by one compiler, so the note says nothing.
+# all code here is built by one compiler, so the note says nothing. The AArch64 compiler also
+# reports CGAL's std::pair<Triangle_3, bool> results (Epic_converter) as maybe used uninitialised
+# once inlined into the corefinement; the native build, same sources, reports nothing.
 set(CMAKE_C_FLAGS_INIT "-Wno-psabi")
-set(CMAKE_CXX_FLAGS_INIT "-Wno-psabi")
+set(CMAKE_CXX_FLAGS_INIT "-Wno-psabi -Wno-maybe-uninitialized")
 
 # The cross sysroot holds the C and C++ runtimes; "/" stays a root so the multiarch libraries and the
 # architecture-neutral headers (CGAL, Boost, Eigen in /usr/include) are found too.
