@@ -72,13 +72,10 @@ TEST(InstalledFolder, ConformalMapFlattensOneTriangle) {
   const std::vector<int> faces{0, 1, 2};
   std::vector<double> uv(6, -7);
   library.bind<decltype(lscm)>("lscm")(3, vertices.data(), 1, faces.data(), 0, 0, 0, 1, 1, 0, uv.data());
-  // Second plane coordinate first.
-  EXPECT_EQ(uv[0], 0);
-  EXPECT_EQ(uv[1], 0);
-  EXPECT_EQ(uv[2], 0);
-  EXPECT_EQ(uv[3], 1);
-  EXPECT_NEAR(uv[4], 1, 1e-12);
-  EXPECT_NEAR(uv[5], 0, 1e-12);
+  // The map of a right triangle with two pinned corners is the triangle itself, second plane
+  // coordinate first.
+  const double expected[6] = {0, 0, 0, 1, 1, 0};
+  for (int i = 0; i < 6; ++i) EXPECT_NEAR(uv[i], expected[i], 1e-12) << "coordinate " << i;
 }
 
 TEST(InstalledFolder, ProcessRunnerReturnsWhatEchoWrote) {
