@@ -3,11 +3,11 @@
 # then checks the copy on its own: exactly the expected files, RUNPATH $ORIGIN and no path of the
 # build machine in any of them, every library loaded by path with the checkout's .deps/ hidden from
 # the dynamic loader, and the installed geometry-cli run on a small manifest.
-#   installed_folder_test.sh <build dir> <source dir> <file>... -- [emulator...] <loader program>
+#   installed_folder_test.sh <cmake> <build dir> <source dir> <file>... -- [emulator...] <loader>
 set -euo pipefail
 
-build_dir=$1 source_dir=$2
-shift 2
+cmake=$1 build_dir=$2 source_dir=$3
+shift 3
 expected=()
 while [ "$1" != "--" ]; do expected+=("$1"); shift; done
 shift
@@ -19,7 +19,7 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-cmake --install "$build_dir" --prefix "$work/staged" >/dev/null
+"$cmake" --install "$build_dir" --prefix "$work/staged" >/dev/null
 mkdir "$work/elsewhere"
 cp -a "$work/staged" "$work/elsewhere/plugins"
 rm -rf "$work/staged"
