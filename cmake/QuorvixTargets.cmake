@@ -17,10 +17,12 @@ endfunction()
 # qx_install_deliverable(<target>...)
 # Installs each target straight into the install prefix, the host's flat plug-in folder. RUNPATH
 # $ORIGIN lets every file find its bundled neighbours wherever the folder is copied; system
-# libraries still come from the distribution.
+# libraries still come from the distribution. The build tree gets the same RUNPATH: a build RUNPATH
+# that install rewrites would be padded with empty entries, which the loader reads as the current
+# folder.
 function(qx_install_deliverable)
   foreach(target IN LISTS ARGN)
-    set_target_properties(${target} PROPERTIES INSTALL_RPATH "$ORIGIN")
+    set_target_properties(${target} PROPERTIES INSTALL_RPATH "$ORIGIN" BUILD_WITH_INSTALL_RPATH ON)
     install(TARGETS ${target} LIBRARY DESTINATION . RUNTIME DESTINATION .)
   endforeach()
 endfunction()
