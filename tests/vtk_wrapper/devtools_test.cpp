@@ -32,9 +32,13 @@ using BoxViewer = void(const vtkSmartPointer<vtkPolyData>&, const vtkSmartPointe
 
 constexpr auto kChildLimit = std::chrono::seconds(120);
 
-std::string describe(const qx::test::ChildRun& run) {
-  return "status " + std::to_string(run.status) + (run.timedOut ? " (timed out)" : "") + "\nstdout:\n" + run.out +
-         "stderr:\n" + run.err;
+// The child ended in time with status 0, having printed exactly `expected`.
+void expectRunPrinting(const qx::test::ChildRun& run, const std::string& expected) {
+  const std::string seen = "status " + std::to_string(run.status) + (run.timedOut ? " (timed out)" : "") +
+                           "\nstdout:\n" + run.out + "stderr:\n" + run.err;
+  ASSERT_FALSE(run.timedOut) << seen;
+  EXPECT_EQ(run.status, 0) << seen;
+  EXPECT_EQ(run.out, expected) << seen;
 }
 
 // The cell of the cube whose points all have coordinate `axis` equal to `value`.
@@ -167,33 +171,26 @@ TEST(VisualizeCurve, ShowsTheCurveInItsWindowAndReturnsWhenTheWindowCloses) {
                                     QX_VTK_CURVE_VIEWER_CHILD, QX_LIB_QUORVIX_VTK_WRAPPER, "0.25"};
   words.insert(words.end(), polyline.begin(), polyline.end());
   const qx::test::ChildRun run = qx::test::runChild(words, qx::test::environmentWithout({}), kChildLimit);
-
-  ASSERT_FALSE(run.timedOut) << describe(run);
-  EXPECT_EQ(run.status, 0) << describe(run);
   // "Banana" and "Tomato" are the named colours (227, 207, 87) and (255, 99, 71); the polyline
   // keeps the default white.
-  EXPECT_EQ(run.out,
-            "window 1200 x 1200, shown\n"
-            "spheres of radius 0.04 (10 x 10) at 4 points, colour 227 207 87, opacity 0.6\n"
-            "1 polyline of 13 points, colour 255 255 255, opacity 1\n"
-            "spheres of radius 0.02 (10 x 10) at 13 points, colour 255 99 71, opacity 1\n"
-            "closing\n"
-            "returned\n")
-      << describe(run);
+  expectRunPrinting(run,
+                    "window 1200 x 1200, shown\n"
+                    "spheres of radius 0.04 (10 x 10) at 4 points, colour 227 207 87, opacity 0.6\n"
+                    "1 polyline of 13 points, colour 255 255 255, opacity 1\n"
+                    "spheres of radius 0.02 (10 x 10) at 13 points, colour 255 99 71, opacity 1\n"
+                    "closing\n"
+                    "returned\n");
 }
 
 TEST(WithoutDisplay, TheLibraryLoadsAndItsExportsRun) {
   const qx::test::ChildRun run = qx::test::runChild({QX_VTK_HEADLESS_CHILD, QX_LIB_QUORVIX_VTK_WRAPPER},
                                                     qx::test::environmentWithout({"DISPLAY"}), kChildLimit);
-  ASSERT_FALSE(run.timedOut) << describe(run);
-  EXPECT_EQ(run.status, 0) << describe(run);
-  EXPECT_EQ(run.out,
-            "loaded\n"
-            "sphere: 9802 points, 19600 triangles\n"
-            "upper half: kept\n"
-            "plane below the sphere: valid\n"
-            "spline: 5 points\n"
-            "Gaussian curvature: finite\n"
-            "box actor: 8 points\n")
-      << describe(run);
+  expectRunPrinting(run,
+                    "loaded\n"
+                    "sphere: 9802 points, 19600 triangles\n"
+                    "upper half: kept\n"
+                    "plane below the sphere: valid\n"
+                    "spline: 5 points\n"
+                    "Gaussian curvature: finite\n"
+                    "box actor: 8 points\n");
 }
