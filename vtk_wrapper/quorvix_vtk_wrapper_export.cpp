@@ -1,6 +1,9 @@
 #include "quorvix_vtk_wrapper.h"
 
+#include <vtkActor.h>
 #include <vtkOBBTree.h>
+#include <vtkPolyDataMapper.h>
+#include <vtkProperty.h>
 #include <vtkTransform.h>
 #include <vtkTransformPolyDataFilter.h>
 
@@ -12,6 +15,7 @@
 #include "qx_boundary_guard.h"
 #include "quorvix_vtk_common.h"
 #include "quorvix_vtk_wrapper_bottom.h"
+#include "quorvix_vtk_wrapper_devtools.h"
 
 namespace {
 
@@ -153,6 +157,27 @@ bool completeCut(const vtkSmartPointer<vtkPolyData>& mesh, const float origin[3]
 }
 
 }  // namespace
+
+void VisualizeOBB(const vtkSmartPointer<vtkPolyData>& mesh, const vtkSmartPointer<vtkActor>& actor,
+                  const double color[3], double corner[3], double maxAxis[3], double midAxis[3], double minAxis[3],
+                  double size[3]) {
+  auto tree = vtkSmartPointer<vtkOBBTree>::New();
+  tree->SetDataSet(mesh);
+  tree->BuildLocator();
+  tree->ComputeOBB(mesh, corner, maxAxis, midAxis, minAxis, size);
+  // Level 0 is the tree's root: the one box around all cells.
+  auto box = vtkSmartPointer<vtkPolyData>::New();
+  tree->GenerateRepresentation(0, box);
+
+  auto mapper = vtkSmartPointer<vtkPolyDataMapper>::New();
+  mapper->SetInputData(box);
+  actor->SetMapper(mapper);
+  vtkProperty* property = actor->GetProperty();
+  property->SetInterpolationToFlat();
+  property->SetOpacity(0.5);
+  property->EdgeVisibilityOn();
+  property->SetColor(color[0], color[1], color[2]);
+}
 
 extern "C" {
 

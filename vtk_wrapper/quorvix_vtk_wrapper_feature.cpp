@@ -453,3 +453,52 @@ void GetAverageGeodesicDistance(const float* inPoints, int numPoints, const int*
     });
   });
 }
+
+// ---- Developer test of the OBB tree's line queries ----
+
+#include <vtkCubeSource.h>
+#include <vtkIdList.h>
+#include <vtkOBBTree.h>
+#include <vtkPoints.h>
+
+#include <iostream>
+
+#include "quorvix_vtk_wrapper_devtools.h"
+
+void IntersectWithRay() {
+  auto cube = vtkSmartPointer<vtkCubeSource>::New();
+  cube->SetCenter(0.0, 0.0, 0.0);
+  cube->SetXLength(2.0);
+  cube->SetYLength(2.0);
+  cube->SetZLength(2.0);
+  cube->Update();
+  auto tree = vtkSmartPointer<vtkOBBTree>::New();
+  tree->SetDataSet(cube->GetOutput());
+  tree->BuildLocator();
+
+  double start[3] = {-1.0, 0.0, 0.0};
+  double end[3] = {2.0, 0.0, 0.0};
+  double t = 0.0, x[3] = {0.0, 0.0, 0.0}, pcoords[3] = {0.0, 0.0, 0.0};
+  int subId = 0;
+  vtkIdType cellId = -1;
+  const int found = tree->IntersectWithLine(start, end, 0.001, t, x, pcoords, subId, cellId);
+  std::cout << "cellID: " << cellId << std::endl;
+
+  auto hitPoints = vtkSmartPointer<vtkPoints>::New();
+  auto hitCells = vtkSmartPointer<vtkIdList>::New();
+  tree->IntersectWithLine(start, end, hitPoints, hitCells);
+  // Adding +0.0 shows a negative zero (VTK's t for a hit at the segment's start) as 0.
+  const auto shown = [](double value) { return value + 0.0; };
+  double p[3];
+  for (vtkIdType i = 0; i < hitPoints->GetNumberOfPoints(); ++i) {
+    hitPoints->GetPoint(i, p);
+    std::cout << shown(p[0]) << " " << shown(p[1]) << " " << shown(p[2]) << std::endl;
+  }
+  for (vtkIdType i = 0; i < hitCells->GetNumberOfIds(); ++i) std::cout << hitCells->GetId(i) << std::endl;
+
+  std::cout << "iD: " << found << std::endl;
+  std::cout << "t: " << shown(t) << std::endl;
+  std::cout << "x: " << shown(x[0]) << " " << shown(x[1]) << " " << shown(x[2]) << std::endl;
+  std::cout << "pcoords: " << shown(pcoords[0]) << " " << shown(pcoords[1]) << " " << shown(pcoords[2]) << std::endl;
+  std::cout << "subID: " << subId << std::endl;
+}

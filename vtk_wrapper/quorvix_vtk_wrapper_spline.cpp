@@ -1,15 +1,25 @@
 #include "quorvix_vtk_wrapper.h"
 
+#include <vtkActor.h>
 #include <vtkCardinalSpline.h>
 #include <vtkCellArray.h>
+#include <vtkGlyph3DMapper.h>
+#include <vtkNamedColors.h>
 #include <vtkPoints.h>
 #include <vtkPolyData.h>
+#include <vtkPolyDataMapper.h>
+#include <vtkProperty.h>
+#include <vtkRenderWindow.h>
+#include <vtkRenderWindowInteractor.h>
+#include <vtkRenderer.h>
+#include <vtkSphereSource.h>
 #include <vtkSplineFilter.h>
 
 #include <vector>
 
 #include "qx_boundary_guard.h"
 #include "quorvix_vtk_common.h"
+#include "quorvix_vtk_wrapper_devtools.h"
 
 namespace {
 
@@ -32,7 +42,54 @@ vtkSmartPointer<vtkPolyData> PolylineFrom(const float* inPoints, int numPoints) 
   return polyline;
 }
 
+// An actor drawing a sphere of `radius` (10 x 10 facets) at every point of the mapper's input.
+vtkSmartPointer<vtkActor> SphereGlyphs(double radius, const vtkSmartPointer<vtkGlyph3DMapper>& mapper) {
+  auto sphere = vtkSmartPointer<vtkSphereSource>::New();
+  sphere->SetRadius(radius);
+  sphere->SetThetaResolution(10);
+  sphere->SetPhiResolution(10);
+  mapper->SetSourceConnection(sphere->GetOutputPort());
+  // The radius as given, whatever scalars the points carry.
+  mapper->SetScaling(false);
+  auto actor = vtkSmartPointer<vtkActor>::New();
+  actor->SetMapper(mapper);
+  return actor;
+}
+
 }  // namespace
+
+void VisualizeCurve(const vtkSmartPointer<vtkPolyData>& polyData, const vtkSmartPointer<vtkSplineFilter>& splineFilter) {
+  auto colors = vtkSmartPointer<vtkNamedColors>::New();
+
+  auto inputMapper = vtkSmartPointer<vtkGlyph3DMapper>::New();
+  inputMapper->SetInputData(polyData);
+  const auto inputPoints = SphereGlyphs(0.04, inputMapper);
+  inputPoints->GetProperty()->SetColor(colors->GetColor3d("Banana").GetData());
+  inputPoints->GetProperty()->SetOpacity(0.6);
+
+  auto lineMapper = vtkSmartPointer<vtkPolyDataMapper>::New();
+  lineMapper->SetInputConnection(splineFilter->GetOutputPort());
+  auto line = vtkSmartPointer<vtkActor>::New();
+  line->SetMapper(lineMapper);
+
+  auto outputMapper = vtkSmartPointer<vtkGlyph3DMapper>::New();
+  outputMapper->SetInputConnection(splineFilter->GetOutputPort());
+  const auto outputPoints = SphereGlyphs(0.02, outputMapper);
+  outputPoints->GetProperty()->SetColor(colors->GetColor3d("Tomato").GetData());
+
+  auto renderer = vtkSmartPointer<vtkRenderer>::New();
+  renderer->AddActor(inputPoints);
+  renderer->AddActor(line);
+  renderer->AddActor(outputPoints);
+  auto window = vtkSmartPointer<vtkRenderWindow>::New();
+  window->SetSize(1200, 1200);
+  window->AddRenderer(renderer);
+  auto interactor = vtkSmartPointer<vtkRenderWindowInteractor>::New();
+  interactor->SetRenderWindow(window);
+  window->Render();
+  // Runs until the window is closed.
+  interactor->Start();
+}
 
 extern "C" {
 
