@@ -20,6 +20,7 @@
 #include "qx_boundary_guard.h"
 #include "quorvix_vtk_common.h"
 #include "quorvix_vtk_wrapper_devtools.h"
+#include "quorvix_x_display.h"
 
 namespace {
 
@@ -59,6 +60,10 @@ vtkSmartPointer<vtkActor> SphereGlyphs(double radius, const vtkSmartPointer<vtkG
 }  // namespace
 
 void VisualizeCurve(const vtkSmartPointer<vtkPolyData>& polyData, const vtkSmartPointer<vtkSplineFilter>& splineFilter) {
+  if (!XDisplayReachable()) {
+    vtkGenericWarningMacro("VisualizeCurve: no X display can be opened, so there is no window to show the curve in");
+    return;
+  }
   auto colors = vtkSmartPointer<vtkNamedColors>::New();
 
   auto inputMapper = vtkSmartPointer<vtkGlyph3DMapper>::New();

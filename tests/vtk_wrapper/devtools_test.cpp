@@ -192,5 +192,6 @@ TEST(WithoutDisplay, TheLibraryLoadsAndItsExportsRun) {
                     "plane below the sphere: valid\n"
                     "spline: 5 points\n"
                     "Gaussian curvature: finite\n"
-                    "box actor: 8 points\n");
+                    "box actor: 8 points\n"
+                    "curve viewer: returned\n");
 }

@@ -1,10 +1,12 @@
 // Child of the headless test, run with no DISPLAY: loads the library and calls a few exports and
-// the bounding-box aid (which builds rendering objects), one report line each.
+// the two viewing aids (the bounding box builds rendering objects; the curve viewer has no display
+// to open), one report line each.
 //   headless_child <library>
 #include <vtkActor.h>
 #include <vtkMapper.h>
 #include <vtkPolyData.h>
 #include <vtkSmartPointer.h>
+#include <vtkSplineFilter.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -23,6 +25,7 @@ using SplineFit = bool(const float*, int, float*, int*, double, double, double);
 using PerPoint = void(const float*, int, const int*, int, const int*, int, float*);
 using BoxViewer = void(const vtkSmartPointer<vtkPolyData>&, const vtkSmartPointer<vtkActor>&, const double*, double*,
                        double*, double*, double*, double*);
+using CurveViewer = void(const vtkSmartPointer<vtkPolyData>&, const vtkSmartPointer<vtkSplineFilter>&);
 
 }  // namespace
 
@@ -80,5 +83,13 @@ int main(int argc, char** argv) {
       midAxis, minAxis, size);
   vtkMapper* mapper = actor->GetMapper();
   std::cout << "box actor: " << (mapper ? mapper->GetInput()->GetNumberOfPoints() : 0) << " points" << std::endl;
+
+  // With no display to open, the curve viewer returns instead of taking the process down in VTK's
+  // X interactor.
+  auto curve = PolydataFromMesh(segment, 2, nullptr, 0);
+  auto filter = vtkSmartPointer<vtkSplineFilter>::New();
+  filter->SetInputData(curve);
+  lib.bind<CurveViewer>("_Z14VisualizeCurveRK15vtkSmartPointerI11vtkPolyDataERKS_I15vtkSplineFilterE")(curve, filter);
+  std::cout << "curve viewer: returned" << std::endl;
   return 0;
 }
