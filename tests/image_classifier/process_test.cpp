@@ -2,6 +2,7 @@
 // make_models.py writes. Expected scores are computed here, without the runtime.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <random>
@@ -196,6 +197,53 @@ TEST_F(ImageClassifierTest, ConcurrentCallsEachScoreTheirOwnBatch) {
     SCOPED_TRACE("thread " + std::to_string(t));
     expectScores(scores[t], expectedScores(images[t]));
   }
+}
+
+// Two threads calling with short random gaps: the runtime's process-wide environment is torn
+// down and created again and again, often just as the other thread starts its call. Three calls
+// in four go to a missing model, which keeps them short; each of those must fail with its own
+// error (code 3) and nothing else, each call on the real model must score its image.
+TEST_F(ImageClassifierTest, EnvironmentsComingAndGoingOnTwoThreadsNeverFailACall) {
+  constexpr int kThreads = 2;
+  constexpr int kCallsPerThread = 300;
+  const std::string scoresModel = modelPath("scores"), missingModel = modelPath("missing");
+  std::vector<std::vector<float>> images(kThreads);
+  std::vector<std::vector<double>> expected(kThreads);
+  for (int t = 0; t < kThreads; ++t) {
+    images[t] = makeImages(1, 300u + t);
+    expected[t] = expectedScores(images[t]);
+  }
+  std::vector<int> wrongScores(kThreads, 0), missingCalls(kThreads, 0);
+  testing::internal::CaptureStderr();
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t)
+    threads.emplace_back([&, t] {
+      std::mt19937 generator(t);
+      std::uniform_int_distribution<int> gapMicroseconds(0, 1000);
+      for (int call = 0; call < kCallsPerThread; ++call) {
+        const bool missing = (call + t) % 4 != 0;
+        std::vector<float> scores = untouchedBuffer(1);
+        process((missing ? missingModel : scoresModel).c_str(), 1, images[t].data(), scores.data(), 0);
+        if (missing) {
+          ++missingCalls[t];
+          if (scores != untouchedBuffer(1)) ++wrongScores[t];
+        } else {
+          for (int k = 0; k < kScores; ++k)
+            if (std::abs(scores[k] - expected[t][k]) > 1e-4) ++wrongScores[t];
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(gapMicroseconds(generator)));
+      }
+    });
+  for (std::thread& thread : threads) thread.join();
+  const std::vector<std::string> lines = failureLines(testing::internal::GetCapturedStderr());
+
+  int expectedFailures = 0;
+  for (int t = 0; t < kThreads; ++t) {
+    EXPECT_EQ(wrongScores[t], 0) << "thread " << t;
+    expectedFailures += missingCalls[t];
+  }
+  EXPECT_EQ(lines.size(), static_cast<size_t>(expectedFailures));
+  for (const std::string& line : lines) EXPECT_NE(line.find("(error code 3)"), std::string::npos) << line;
 }
 
 TEST(ImageClassifierFuncAdd, DoublesTheSumWithWrapAround) {
