@@ -8,6 +8,7 @@
 
 #include "flat_mesh.h"
 #include "mesh_files.h"
+#include "mesh_measures.h"
 
 namespace {
 
@@ -41,7 +42,7 @@ int describe(const std::string& path) {
     return 1;
   }
   std::cout << "vertices: " << mesh.pointCount() << "\ntriangles: " << mesh.triangleCount() << "\nvolume: "
-            << qx::geometry::enclosedVolume(mesh.points.data(), mesh.triangles.data(), mesh.triangleCount())
+            << qx::test::enclosedVolume(mesh.points.data(), mesh.triangles.data(), mesh.triangleCount())
             << std::endl;
   return 0;
 }

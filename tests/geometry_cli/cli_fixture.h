@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "mesh_file_fixtures.h"
+#include "mesh_measures.h"
 #include "program_runner.h"
 #include "temp_folder.h"
 
