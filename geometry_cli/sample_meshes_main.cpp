@@ -1,4 +1,4 @@
-// Sample data for the driver's main job:
+// Sample data for the sample run (scripts/main):
 //   geometry-sample-meshes write <folder>   writes three overlapping closed meshes, one per format,
 //                                           and prints their paths, one a line
 //   geometry-sample-meshes describe <file>  prints a mesh file's vertex and triangle counts and volume
