@@ -1,4 +1,4 @@
-// Sample data for the driver's main job:
+// Sample data for the sample run (scripts/main):
 //   geometry-sample-meshes write <folder>   writes three overlapping closed meshes, one per format,
 //                                           and prints their paths, one a line
 //   geometry-sample-meshes describe <file>  prints a mesh file's vertex and triangle counts and volume
@@ -8,6 +8,7 @@
 
 #include "flat_mesh.h"
 #include "mesh_files.h"
+#include "mesh_measures.h"
 
 namespace {
 
@@ -41,7 +42,7 @@ int describe(const std::string& path) {
     return 1;
   }
   std::cout << "vertices: " << mesh.pointCount() << "\ntriangles: " << mesh.triangleCount() << "\nvolume: "
-            << qx::geometry::enclosedVolume(mesh.points.data(), mesh.triangles.data(), mesh.triangleCount())
+            << qx::test::enclosedVolume(mesh.points.data(), mesh.triangles.data(), mesh.triangleCount())
             << std::endl;
   return 0;
 }

@@ -1,8 +1,6 @@
 #include "flat_mesh.h"
 
-#include <algorithm>
 #include <cmath>
-#include <utility>
 
 namespace qx::geometry {
 
@@ -65,37 +63,5 @@ FlatMesh concatenated(const FlatMesh& first, const FlatMesh& second) {
   for (uint32_t index : second.triangles) mesh.triangles.push_back(index + first.pointCount());
   return mesh;
 }
-
-double enclosedVolume(const double* points, const uint32_t* triangles, uint32_t triangleCount) {
-  double sixfold = 0;
-  for (std::size_t t = 0; t < triangleCount; ++t) {
-    const double* p = points + 3 * std::size_t(triangles[3 * t]);
-    const double* q = points + 3 * std::size_t(triangles[3 * t + 1]);
-    const double* r = points + 3 * std::size_t(triangles[3 * t + 2]);
-    sixfold += p[0] * (q[1] * r[2] - q[2] * r[1]) - p[1] * (q[0] * r[2] - q[2] * r[0]) +
-               p[2] * (q[0] * r[1] - q[1] * r[0]);
-  }
-  return sixfold / 6;
-}
-
-double enclosedVolume(const Mesh3Data& record) {
-  return enclosedVolume(record.points, record.triangles, record.triangleN);
-}
-
-bool isClosedAndOriented(const uint32_t* triangles, uint32_t triangleCount) {
-  std::vector<std::pair<uint32_t, uint32_t>> directed;
-  directed.reserve(3 * std::size_t(triangleCount));
-  for (std::size_t t = 0; t < triangleCount; ++t) {
-    for (int k = 0; k < 3; ++k) directed.emplace_back(triangles[3 * t + k], triangles[3 * t + (k + 1) % 3]);
-  }
-  std::sort(directed.begin(), directed.end());
-  if (std::adjacent_find(directed.begin(), directed.end()) != directed.end()) return false;
-  for (const auto& [from, to] : directed) {
-    if (!std::binary_search(directed.begin(), directed.end(), std::make_pair(to, from))) return false;
-  }
-  return true;
-}
-
-bool isClosedAndOriented(const Mesh3Data& record) { return isClosedAndOriented(record.triangles, record.triangleN); }
 
 }  // namespace qx::geometry

@@ -28,12 +28,4 @@ FlatMesh uvSphere(std::array<double, 3> center, double radius, uint32_t rings, u
 // Both meshes in one, the second's indices shifted.
 FlatMesh concatenated(const FlatMesh& first, const FlatMesh& second);
 
-// Enclosed volume by the divergence theorem; positive for outward-facing closed meshes.
-double enclosedVolume(const double* points, const uint32_t* triangles, uint32_t triangleCount);
-double enclosedVolume(const Mesh3Data& record);
-
-// Every edge shared by exactly two triangles that traverse it in opposite directions.
-bool isClosedAndOriented(const uint32_t* triangles, uint32_t triangleCount);
-bool isClosedAndOriented(const Mesh3Data& record);
-
 }  // namespace qx::geometry

@@ -7,11 +7,10 @@
 
 #include "image_batch_copy.h"
 #include "ort_api.h"
+#include "ort_environment.h"
 
 namespace qx::image_classifier {
 namespace {
-
-using ort::Owned;
 
 constexpr const char* kLogIdentifier = "image_classifier";
 constexpr const char* kInputName = "images";
@@ -34,15 +33,11 @@ std::string formatMessage(const char* pattern, Values... values) {
 [[noreturn]] void failAllocation() { throw Ort::Exception("Allocation failure", ORT_FAIL); }
 
 // The copy out must not read past the output, whatever the model produced.
-void requireFloatScores(const OrtApi& api, const OrtValue* output, size_t needed) {
-  Owned<OrtTensorTypeAndShapeInfo> info =
-      ort::make<OrtTensorTypeAndShapeInfo>(api.GetTensorTypeAndShape, output);
-  ONNXTensorElementDataType type = ONNX_TENSOR_ELEMENT_DATA_TYPE_UNDEFINED;
-  ort::check(api.GetTensorElementType(info.get(), &type));
-  if (type != ONNX_TENSOR_ELEMENT_DATA_TYPE_FLOAT)
+void requireFloatScores(const Ort::Value& output, size_t needed) {
+  const Ort::TensorTypeAndShapeInfo info = output.GetTensorTypeAndShapeInfo();
+  if (info.GetElementType() != ONNX_TENSOR_ELEMENT_DATA_TYPE_FLOAT)
     throw Ort::Exception("output \"scores\" is not a float tensor", ORT_INVALID_GRAPH);
-  size_t count = 0;
-  ort::check(api.GetTensorShapeElementCount(info.get(), &count));
+  const size_t count = info.GetElementCount();
   if (count < needed)
     throw Ort::Exception(formatMessage("output \"scores\" holds %zu floats, the batch needs %zu", count, needed),
                          ORT_INVALID_GRAPH);
@@ -52,19 +47,17 @@ void requireFloatScores(const OrtApi& api, const OrtValue* output, size_t needed
 
 std::vector<float> classifyBatch(const char* modelPath, int32_t imageCount, const float* imageData,
                                  int32_t verbose) {
-  const OrtApi& api = ort::api();
+  ort::requireApi();
   // Declared in creation order, so a failure anywhere releases what exists newest first.
-  Owned<OrtEnv> env = ort::make<OrtEnv>(api.CreateEnv, ORT_LOGGING_LEVEL_WARNING, kLogIdentifier);
-  ort::check(api.SetLanguageProjection(env.get(), ORT_PROJECTION_CPLUSPLUS));
-  Owned<OrtSessionOptions> options = ort::make<OrtSessionOptions>(api.CreateSessionOptions);
-  ort::check(api.SetSessionGraphOptimizationLevel(options.get(), ORT_ENABLE_EXTENDED));
+  const ort::CallEnvironment environment(ORT_LOGGING_LEVEL_WARNING, kLogIdentifier);
+  Ort::SessionOptions options;
+  options.SetGraphOptimizationLevel(ORT_ENABLE_EXTENDED);
 
   if (verbose > 0) {
     std::printf("path = %s\n", modelPath);
     std::fflush(stdout);
   }
-  Owned<OrtSession> session =
-      ort::make<OrtSession>(api.CreateSession, env.get(), modelPath, options.get());
+  Ort::Session session(environment.env(), modelPath, options);
 
   const std::array<int64_t, 4> shape{imageCount, kChannels, kImageSide, kImageSide};
   // Checked before anything is copied: a batch of 8,192 images or more never reaches the copy.
@@ -74,29 +67,27 @@ std::vector<float> classifyBatch(const char* modelPath, int32_t imageCount, cons
         formatMessage("a batch of %d images does not fit the 32-bit element count", static_cast<int>(imageCount)));
   ImageBatchCopy batch(imageData, static_cast<size_t>(elementCount));
 
-  Owned<OrtMemoryInfo> memoryInfo =
-      ort::make<OrtMemoryInfo>(api.CreateCpuMemoryInfo, OrtArenaAllocator, OrtMemTypeDefault);
+  const OrtApi& api = Ort::GetApi();
+  const auto memoryInfo =
+      ort::adopt<Ort::MemoryInfo>(api.CreateCpuMemoryInfo, OrtArenaAllocator, OrtMemTypeDefault);
   if (!memoryInfo) failAllocation();
 
-  Owned<OrtValue> input = ort::make<OrtValue>(api.CreateTensorWithDataAsOrtValue, memoryInfo.get(),
-                                              static_cast<void*>(batch.data()), batch.bytes(), shape.data(),
-                                              shape.size(), ONNX_TENSOR_ELEMENT_DATA_TYPE_FLOAT);
+  const auto input =
+      ort::adopt<Ort::Value>(api.CreateTensorWithDataAsOrtValue, memoryInfo, static_cast<void*>(batch.data()),
+                             batch.bytes(), shape.data(), shape.size(), ONNX_TENSOR_ELEMENT_DATA_TYPE_FLOAT);
   if (!input) failAllocation();
 
   const char* inputNames[] = {kInputName};
   const char* outputNames[] = {kOutputName};
-  const OrtValue* inputs[] = {input.get()};
-  OrtValue* outputRaw = nullptr;
-  OrtStatus* runStatus = api.Run(session.get(), nullptr, inputNames, inputs, 1, outputNames, 1, &outputRaw);
-  Owned<OrtValue> output(outputRaw);
-  ort::check(runStatus);  // owned first, released even on an error
+  // Owns whatever the run hands back, released even when the run reports an error.
+  Ort::Value output{nullptr};
+  session.Run(Ort::RunOptions{nullptr}, inputNames, &input, 1, outputNames, &output, 1);
 
-  float* outputData = nullptr;
-  ort::check(api.GetTensorMutableData(output.get(), reinterpret_cast<void**>(&outputData)));
+  const float* outputData = output.GetTensorMutableData<float>();
   std::vector<float> scores;
   if (imageCount > 0) {
     const int32_t scoreCount = imageCount * kScoresPerImage;
-    requireFloatScores(api, output.get(), static_cast<size_t>(scoreCount));
+    requireFloatScores(output, static_cast<size_t>(scoreCount));
     scores.assign(outputData, outputData + scoreCount);
   }
   return scores;

@@ -1,8 +1,9 @@
 #pragma once
 
-#include <memory>
+#include <cstdint>
 
-// Only the exception type of the C++ wrapper is used; the API table is fetched by ort_api.cpp.
+// The runtime's own C++ wrappers, over the API table that ort_api.cpp fetches when the library is
+// loaded. Every wrapper the library uses calls only functions of table version 8.
 #define ORT_API_MANUAL_INIT
 #include <onnxruntime_cxx_api.h>
 #undef ORT_API_MANUAL_INIT
@@ -12,34 +13,21 @@ namespace qx::ort {
 // The table version the library is written against.
 constexpr uint32_t kApiVersion = 8;
 
-// The runtime's function table, fetched once when the library is loaded.
-// Throws Ort::Exception when the runtime does not offer the version.
-const OrtApi& api();
+// Throws Ort::Exception when the runtime did not offer the table at load time; the wrappers may be
+// used only after this returned.
+void requireApi();
 
-// Turns a non-empty status into an Ort::Exception with the runtime's message and code.
-void check(OrtStatus* status);
-
-// Releases each runtime object with its own release function.
-struct Releaser {
-  void operator()(OrtEnv* env) const noexcept;
-  void operator()(OrtSessionOptions* options) const noexcept;
-  void operator()(OrtSession* session) const noexcept;
-  void operator()(OrtMemoryInfo* memoryInfo) const noexcept;
-  void operator()(OrtValue* value) const noexcept;
-  void operator()(OrtTensorTypeAndShapeInfo* info) const noexcept;
-};
-
-template <typename T>
-using Owned = std::unique_ptr<T, Releaser>;
-
-// Calls a runtime constructor whose last parameter receives the new object, and owns the result.
-template <typename T, typename Create, typename... Args>
-Owned<T> make(Create create, Args... args) {
-  T* created = nullptr;
+// Calls a runtime constructor whose last parameter receives the new object and hands the object to
+// its owning wrapper. The wrappers' own factories (MemoryInfo::CreateCpu, Value::CreateTensor)
+// leave that pointer uninitialised, so "nothing created, no error reported" could not be told
+// apart; here it starts empty and shows as an empty wrapper.
+template <typename Owner, typename Create, typename... Args>
+Owner adopt(Create create, const Args&... args) {
+  typename Owner::contained_type* created = nullptr;
   OrtStatus* status = create(args..., &created);
-  Owned<T> owned(created);
-  check(status);
-  return owned;
+  Owner owner{created};  // owned first, released even on an error
+  Ort::ThrowOnError(status);
+  return owner;
 }
 
 }  // namespace qx::ort

@@ -111,7 +111,7 @@ vtkSmartPointer<vtkPolyData> GetPlanecutOutput(const vtkSmartPointer<vtkPolyData
   auto planes = vtkSmartPointer<vtkPlaneCollection>::New();
   planes->AddItem(plane);
 
-  // The filter's defaults are the contract: capped faces, no outline, no point data, tolerance 1e-6.
+  // The filter's defaults are what the host expects: capped faces, no outline, no point data, tolerance 1e-6.
   auto clip = vtkSmartPointer<vtkClipClosedSurface>::New();
   clip->SetInputData(mesh);
   clip->SetClippingPlanes(planes);

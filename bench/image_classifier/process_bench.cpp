@@ -11,37 +11,31 @@
 
 #include "library_loader.h"
 #include "ort_api.h"
+#include "ort_environment.h"
 
 namespace {
 
 using ProcessFunction = void(const char*, int32_t, const float*, float*, int32_t);
-using qx::ort::Owned;
 
 constexpr int kFloatsPerImage = 4 * 256 * 256;
 constexpr int kScores = 5;
 
 void runDirectly(const char* modelPath, int32_t imageCount, float* images, float* scores) {
-  const OrtApi& api = qx::ort::api();
-  Owned<OrtEnv> env = qx::ort::make<OrtEnv>(api.CreateEnv, ORT_LOGGING_LEVEL_WARNING, "image_classifier_bench");
-  qx::ort::check(api.SetLanguageProjection(env.get(), ORT_PROJECTION_CPLUSPLUS));
-  Owned<OrtSessionOptions> options = qx::ort::make<OrtSessionOptions>(api.CreateSessionOptions);
-  qx::ort::check(api.SetSessionGraphOptimizationLevel(options.get(), ORT_ENABLE_EXTENDED));
-  Owned<OrtSession> session = qx::ort::make<OrtSession>(api.CreateSession, env.get(), modelPath, options.get());
-  Owned<OrtMemoryInfo> memoryInfo =
-      qx::ort::make<OrtMemoryInfo>(api.CreateCpuMemoryInfo, OrtArenaAllocator, OrtMemTypeDefault);
+  qx::ort::requireApi();
+  const qx::ort::CallEnvironment environment(ORT_LOGGING_LEVEL_WARNING, "image_classifier_bench");
+  Ort::SessionOptions options;
+  options.SetGraphOptimizationLevel(ORT_ENABLE_EXTENDED);
+  Ort::Session session(environment.env(), modelPath, options);
+  const Ort::MemoryInfo memoryInfo = Ort::MemoryInfo::CreateCpu(OrtArenaAllocator, OrtMemTypeDefault);
   const std::array<int64_t, 4> shape{imageCount, 4, 256, 256};
-  Owned<OrtValue> input = qx::ort::make<OrtValue>(
-      api.CreateTensorWithDataAsOrtValue, memoryInfo.get(), static_cast<void*>(images),
-      static_cast<size_t>(imageCount) * kFloatsPerImage * sizeof(float), shape.data(), shape.size(),
-      ONNX_TENSOR_ELEMENT_DATA_TYPE_FLOAT);
+  const Ort::Value input = Ort::Value::CreateTensor(
+      memoryInfo, static_cast<void*>(images), static_cast<size_t>(imageCount) * kFloatsPerImage * sizeof(float),
+      shape.data(), shape.size(), ONNX_TENSOR_ELEMENT_DATA_TYPE_FLOAT);
   const char* inputNames[] = {"images"};
   const char* outputNames[] = {"scores"};
-  const OrtValue* inputs[] = {input.get()};
-  OrtValue* outputRaw = nullptr;
-  qx::ort::check(api.Run(session.get(), nullptr, inputNames, inputs, 1, outputNames, 1, &outputRaw));
-  Owned<OrtValue> output(outputRaw);
-  float* outputData = nullptr;
-  qx::ort::check(api.GetTensorMutableData(output.get(), reinterpret_cast<void**>(&outputData)));
+  Ort::Value output{nullptr};
+  session.Run(Ort::RunOptions{nullptr}, inputNames, &input, 1, outputNames, &output, 1);
+  const float* outputData = output.GetTensorMutableData<float>();
   std::copy(outputData, outputData + imageCount * kScores, scores);
 }
 

@@ -3,14 +3,15 @@
 // A scratch folder holding the fixture meshes in several formats, and the driver run on manifests.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <limits>
 #include <string>
 #include <vector>
 
 #include "mesh_file_fixtures.h"
+#include "mesh_measures.h"
 #include "program_runner.h"
+#include "temp_folder.h"
 
 namespace qx::test {
 
@@ -24,9 +25,6 @@ inline FlatMesh withoutLastTriangle(FlatMesh mesh) {
 class GeometryCliFixture : public testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (std::filesystem::temp_directory_path() / "geometry-cli-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
     writeText(path("a.off"), offText(unitCube()));
     writeText(path("a.txt"), offText(unitCube()));
     writeText(path("b_ascii.stl"), asciiStlText(unitCube(.5, .5, .5)));
@@ -42,8 +40,6 @@ class GeometryCliFixture : public testing::Test {
     writeText(path("quarter.off"), offText(unitCube(.25, .25, .25)));
     writeText(path("self.obj"), objText(geometry::concatenated(unitCube(), unitCube(.5, .5, .5))));
   }
-
-  void TearDown() override { std::filesystem::remove_all(dir_); }
 
   std::string path(const std::string& name) const { return dir_ + "/" + name; }
 
@@ -69,7 +65,8 @@ class GeometryCliFixture : public testing::Test {
     return text;
   }
 
-  std::string dir_;
+  TempFolder folder_{"geometry-cli-"};
+  std::string dir_ = folder_.path().string();
 };
 
 }  // namespace qx::test

@@ -10,6 +10,7 @@
 #include "flat_mesh.h"
 #include "library_loader.h"
 #include "mesh3_data.h"
+#include "mesh_measures.h"
 
 namespace qx::test {
 
@@ -29,6 +30,13 @@ struct OwnedResult {
     record = Mesh3Data{0, 0, nullptr, nullptr};
   }
 };
+
+inline double enclosedVolume(const Mesh3Data& record) {
+  return enclosedVolume(record.points, record.triangles, record.triangleN);
+}
+inline bool isClosedAndOriented(const Mesh3Data& record) {
+  return isClosedAndOriented(record.triangles, record.triangleN);
+}
 
 // Runs `body` and returns what it wrote to standard output.
 template <typename Body>

@@ -66,7 +66,7 @@ TEST(GeometryToolRecord, EveryCallWritesNewArraysAndLeavesTheOldOnesAlone) {
   EXPECT_NE(second.record.triangles, first.record.triangles);
   EXPECT_EQ(second.record.pointN, first.record.pointN);
   EXPECT_EQ(second.record.triangleN, first.record.triangleN);
-  EXPECT_NEAR(geometry::enclosedVolume(first.record), 1.875, 1e-12);  // untouched by the second call
+  EXPECT_NEAR(enclosedVolume(first.record), 1.875, 1e-12);  // untouched by the second call
   EXPECT_EQ(oldPoints[2], 3);
   EXPECT_EQ(oldTriangles[2], 6u);
 }
@@ -80,7 +80,7 @@ TEST(GeometryToolRecord, ConcurrentCallsGiveIndependentResults) {
       std::vector<FlatMesh> operands = {unitCube(i, 0, 0), unitCube(i + .5, .5, .5), unitCube(i + .25, -.625, .375)};
       OwnedResult out;
       runCall(booleanLibrary(), Call::UnionOfThree, operands, out.record, false);
-      volumes[i] = geometry::enclosedVolume(out.record);
+      volumes[i] = enclosedVolume(out.record);
     });
   }
   for (std::thread& thread : threads) thread.join();

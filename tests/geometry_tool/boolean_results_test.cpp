@@ -57,8 +57,8 @@ TEST_P(BooleanResults, ClosedWithExpectedVolumeAndNothingPrinted) {
     EXPECT_EQ(result.triangleN, uint32_t(c.triangleN));
   }
   for (uint32_t i = 0; i < 3 * result.triangleN; ++i) ASSERT_LT(result.triangles[i], result.pointN);
-  EXPECT_TRUE(geometry::isClosedAndOriented(result));
-  EXPECT_NEAR(geometry::enclosedVolume(result), c.volume, 1e-12);
+  EXPECT_TRUE(isClosedAndOriented(result));
+  EXPECT_NEAR(enclosedVolume(result), c.volume, 1e-12);
 }
 
 INSTANTIATE_TEST_SUITE_P(GeometryTool, BooleanResults, testing::ValuesIn(resultCases()), CaseName());
@@ -84,12 +84,12 @@ TEST(GeometryToolSpheres, UnionOfThreeAgreesWithTwoSteps) {
   runCall(booleanLibrary(), Call::Union, secondStep, stepwise.record, false);
 
   ASSERT_GT(direct.record.triangleN, 0u);
-  EXPECT_TRUE(geometry::isClosedAndOriented(direct.record));
-  const double volume = geometry::enclosedVolume(direct.record);
+  EXPECT_TRUE(isClosedAndOriented(direct.record));
+  const double volume = enclosedVolume(direct.record);
   const double oneSphere =
-      geometry::enclosedVolume(spheres[0].points.data(), spheres[0].triangles.data(), spheres[0].triangleCount());
+      enclosedVolume(spheres[0].points.data(), spheres[0].triangles.data(), spheres[0].triangleCount());
   EXPECT_GT(volume, oneSphere);
-  EXPECT_NEAR(volume, geometry::enclosedVolume(stepwise.record), 1e-9 * volume);
+  EXPECT_NEAR(volume, enclosedVolume(stepwise.record), 1e-9 * volume);
 }
 
 }  // namespace

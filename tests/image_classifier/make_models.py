@@ -2,8 +2,8 @@
 """Writes the image classifier's test models into the folder given as the only argument.
 
 Every model takes "images" [N, 4, 256, 256]. The score model turns the four channel means of each
-image into five scores through a fixed 4 x 5 matrix and a bias; the others break the output
-contract one way each.
+image into five scores through a fixed 4 x 5 matrix and a bias; the others each break, in one
+way, what the export's interface asks of the output.
 """
 import os
 import sys
@@ -45,7 +45,7 @@ def main():
     folder = sys.argv[1]
     os.makedirs(folder, exist_ok=True)
     save(folder, "scores", score_nodes("scores"), "scores", TensorProto.FLOAT, ["N", 5])
-    # The contract names the output "scores"; this one calls it otherwise.
+    # The export's interface names the output "scores"; this one calls it otherwise.
     save(folder, "wrong_output_name", score_nodes("logits"), "logits", TensorProto.FLOAT, ["N", 5])
     # Four floats an image where five are needed.
     save(folder, "short_scores", score_nodes("unused") + [helper.make_node("Identity", ["means"], ["scores"])],

@@ -2,89 +2,22 @@
 // make_models.py writes. Expected scores are computed here, without the runtime.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <random>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "library_loader.h"
+#include "score_checks.h"
 
 namespace {
 
-using ProcessFunction = void(const char*, int32_t, const float*, float*, int32_t);
+using namespace qx::test::classifier;
+
 using FuncAddFunction = int32_t(int32_t, int32_t);
-
-constexpr int kChannels = 4;
-constexpr int kPixelsPerChannel = 256 * 256;
-constexpr int kFloatsPerImage = kChannels * kPixelsPerChannel;
-constexpr int kScores = 5;
-constexpr float kUntouched = -12345.0f;
-constexpr const char* kFailurePrefix = "image_classifier: process failed: ";
-
-// The score model's matrix and bias, as make_models.py writes them.
-constexpr double kWeights[kChannels][kScores] = {{1.0, -2.0, 0.5, 3.0, 0.0},
-                                                 {0.0, 1.0, -1.0, 2.0, 0.25},
-                                                 {2.0, 0.0, 1.0, -0.5, 1.0},
-                                                 {-1.0, 0.5, 0.0, 1.0, -3.0}};
-constexpr double kBias[kScores] = {0.1, -0.2, 0.3, -0.4, 0.5};
-
-std::string modelPath(const std::string& name) { return std::string(QX_IMAGE_CLASSIFIER_MODELS) + "/" + name + ".onnx"; }
-
-// Each channel of each image gets its own offset, so a mixed-up channel or image order shows.
-std::vector<float> makeImages(int count, unsigned seed) {
-  std::mt19937 generator(seed);
-  std::uniform_real_distribution<float> noise(0.0f, 1.0f);
-  std::vector<float> images(static_cast<size_t>(count) * kFloatsPerImage);
-  for (size_t i = 0; i < images.size(); ++i) {
-    const size_t channel = i / kPixelsPerChannel;  // counted over the whole batch
-    images[i] = noise(generator) + 0.37f * static_cast<float>(channel % 7);
-  }
-  return images;
-}
-
-std::vector<double> expectedScores(const std::vector<float>& images) {
-  const size_t count = images.size() / kFloatsPerImage;
-  std::vector<double> scores(count * kScores);
-  for (size_t n = 0; n < count; ++n) {
-    double means[kChannels] = {};
-    for (int c = 0; c < kChannels; ++c) {
-      const float* channel = images.data() + n * kFloatsPerImage + static_cast<size_t>(c) * kPixelsPerChannel;
-      for (int p = 0; p < kPixelsPerChannel; ++p) means[c] += channel[p];
-      means[c] /= kPixelsPerChannel;
-    }
-    for (int k = 0; k < kScores; ++k) {
-      double score = kBias[k];
-      for (int c = 0; c < kChannels; ++c) score += means[c] * kWeights[c][k];
-      scores[n * kScores + k] = score;
-    }
-  }
-  return scores;
-}
-
-// The output buffer with room behind the scores, to show that nothing is written past them.
-std::vector<float> untouchedBuffer(int imageCount) {
-  return std::vector<float>(static_cast<size_t>(std::max(imageCount, 0)) * kScores + kScores, kUntouched);
-}
-
-void expectUntouched(const std::vector<float>& buffer, size_t from = 0) {
-  for (size_t i = from; i < buffer.size(); ++i) ASSERT_EQ(buffer[i], kUntouched) << "at " << i;
-}
-
-void expectScores(const std::vector<float>& buffer, const std::vector<double>& expected) {
-  for (size_t i = 0; i < expected.size(); ++i) EXPECT_NEAR(buffer[i], expected[i], 1e-4) << "score " << i;
-  expectUntouched(buffer, expected.size());
-}
-
-std::vector<std::string> failureLines(const std::string& errorStream) {
-  std::vector<std::string> lines;
-  std::istringstream in(errorStream);
-  for (std::string line; std::getline(in, line);)
-    if (line.rfind(kFailurePrefix, 0) == 0) lines.push_back(line);
-  return lines;
-}
 
 class ImageClassifierTest : public ::testing::Test {
  protected:
@@ -196,6 +129,53 @@ TEST_F(ImageClassifierTest, ConcurrentCallsEachScoreTheirOwnBatch) {
     SCOPED_TRACE("thread " + std::to_string(t));
     expectScores(scores[t], expectedScores(images[t]));
   }
+}
+
+// Two threads calling with short random gaps: the runtime's process-wide environment is torn
+// down and created again and again, often just as the other thread starts its call. Three calls
+// in four go to a missing model, which keeps them short; each of those must fail with its own
+// error (code 3) and nothing else, each call on the real model must score its image.
+TEST_F(ImageClassifierTest, EnvironmentsComingAndGoingOnTwoThreadsNeverFailACall) {
+  constexpr int kThreads = 2;
+  constexpr int kCallsPerThread = 300;
+  const std::string scoresModel = modelPath("scores"), missingModel = modelPath("missing");
+  std::vector<std::vector<float>> images(kThreads);
+  std::vector<std::vector<double>> expected(kThreads);
+  for (int t = 0; t < kThreads; ++t) {
+    images[t] = makeImages(1, 300u + t);
+    expected[t] = expectedScores(images[t]);
+  }
+  std::vector<int> wrongScores(kThreads, 0), missingCalls(kThreads, 0);
+  testing::internal::CaptureStderr();
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t)
+    threads.emplace_back([&, t] {
+      std::mt19937 generator(t);
+      std::uniform_int_distribution<int> gapMicroseconds(0, 1000);
+      for (int call = 0; call < kCallsPerThread; ++call) {
+        const bool missing = (call + t) % 4 != 0;
+        std::vector<float> scores = untouchedBuffer(1);
+        process((missing ? missingModel : scoresModel).c_str(), 1, images[t].data(), scores.data(), 0);
+        if (missing) {
+          ++missingCalls[t];
+          if (scores != untouchedBuffer(1)) ++wrongScores[t];
+        } else {
+          for (int k = 0; k < kScores; ++k)
+            if (std::abs(scores[k] - expected[t][k]) > 1e-4) ++wrongScores[t];
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(gapMicroseconds(generator)));
+      }
+    });
+  for (std::thread& thread : threads) thread.join();
+  const std::vector<std::string> lines = failureLines(testing::internal::GetCapturedStderr());
+
+  int expectedFailures = 0;
+  for (int t = 0; t < kThreads; ++t) {
+    EXPECT_EQ(wrongScores[t], 0) << "thread " << t;
+    expectedFailures += missingCalls[t];
+  }
+  EXPECT_EQ(lines.size(), static_cast<size_t>(expectedFailures));
+  for (const std::string& line : lines) EXPECT_NE(line.find("(error code 3)"), std::string::npos) << line;
 }
 
 TEST(ImageClassifierFuncAdd, DoublesTheSumWithWrapAround) {

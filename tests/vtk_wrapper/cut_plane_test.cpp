@@ -7,6 +7,7 @@
 
 #include <array>
 #include <climits>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -164,6 +165,7 @@ TEST(GetPlanecutOutput, PointNormalsOnlyWhenAsked) {
 }
 
 TEST(ProjectVectorOntoPlane, NormalisesBothInputsAndProjects) {
+  const float halfRoot = std::sqrt(0.5f);  // each component of (2, 0, 2) normalised
   struct Case {
     std::array<float, 3> vector, normal;
     std::array<float, 3> vectorAfter, normalAfter, projection;
@@ -172,7 +174,7 @@ TEST(ProjectVectorOntoPlane, NormalisesBothInputsAndProjects) {
       {{0, 0, 1}, {0, 0, 2}, {0, 0, 1}, {0, 0, 1}, {0, 0, 0}},  // parallel: zero projection
       {{0, 3, 4}, {0, 0, 1}, {0, 0.6f, 0.8f}, {0, 0, 1}, {0, 1, 0}},
       {{0, 0, 0}, {0, 0, 1}, {0, 0, 0}, {0, 0, 1}, {0, 0, 0}},  // zero input
-      {{2, 0, 2}, {0, 0, 0}, {0.70710677f, 0, 0.70710677f}, {0, 0, 0}, {0.70710677f, 0, 0.70710677f}},
+      {{2, 0, 2}, {0, 0, 0}, {halfRoot, 0, halfRoot}, {0, 0, 0}, {halfRoot, 0, halfRoot}},
   };
   for (Case c : cases) {
     float projection[3] = {9, 9, 9};

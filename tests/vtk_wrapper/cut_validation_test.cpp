@@ -1,6 +1,7 @@
 // Plane-cut validation (necessity, completeness) and the proposed correction, through the exports.
 #include <gtest/gtest.h>
 
+#include <vtkMath.h>
 #include <vtkOBBTree.h>
 
 #include <algorithm>
@@ -150,34 +151,53 @@ TEST(IsValidPlaneCutByCompleteness, EmptyMeshIsNeverComplete) {
 }
 
 TEST(AutoCorrectPlanecut, ProposesAPlaneAlongTheMinorAxisFromTheExtremeCorner) {
+  // The box [0, 40] x [0, 16] x [0, 8] turned by 30 degrees about x: its principal axes are its
+  // edges, longest first, so the minor axis is m = (0, -sin 30, cos 30), which leans against +y.
+  // The extreme corner is a vertex of the face at the end against the reference direction: the
+  // turned top face (z = 8) for +y, the turned bottom face for -y. Which of that face's four
+  // vertices depends on the eigen-solver's signs for the two longer axes.
+  const double turn = vtkMath::Pi() / 6;
+  const double cosTurn = std::cos(turn), sinTurn = std::sin(turn);
+  const auto turned = [&](double x, double y, double z) {
+    return std::array<double, 3>{x, y * cosTurn - z * sinTurn, y * sinTurn + z * cosTurn};
+  };
+  FlatMesh box = qx::test::gridBox({0, 0, 0}, {40, 16, 8}, 4);
+  for (std::size_t i = 0; i < box.points.size(); i += 3) {
+    const auto p = turned(box.points[i], box.points[i + 1], box.points[i + 2]);
+    for (int k = 0; k < 3; ++k) box.points[i + k] = static_cast<float>(p[k]);
+  }
+  const std::array<double, 3> minor = turned(0, 0, 1);
   auto* correct = library().bind<CorrectFn>("AutoCorrectPlanecut");
-  const auto mesh = polydataOf(kBevelledBar);
   const FlatMesh other = qx::test::unitCube();
   const FlatMesh unrelated = qx::test::gridBox({-5, 2, 0}, {1, 3, 9}, 3);
 
-  struct Case {
-    bool positiveY;
-    double offset;
-  };
-  const Case cases[] = {{true, 0}, {false, 0}, {true, 2.5}, {false, 2.5}, {true, -1.25}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << "positiveY " << c.positiveY << " offset " << c.offset);
-    const float direction[3] = {0, c.positiveY ? 1.0f : -1.0f, 0};
-    double major[3], minor[3], corner[3];
-    PCAStatistics(mesh, direction, major, minor, corner);
-
-    for (const FlatMesh* second : {&other, &unrelated}) {
-      Vec3f origin{}, normal{};
-      correct(kBevelledBar.points.data(), kBevelledBar.numPoints(), kBevelledBar.triangles.data(),
-              kBevelledBar.numTriangles(), second->points.data(), second->numPoints(), second->triangles.data(),
-              second->numTriangles(), c.positiveY, c.offset, origin.data(), normal.data());
-      const double sign = c.positiveY ? -1.0 : 1.0;
-      for (int k = 0; k < 3; ++k) {
-        EXPECT_EQ(origin[k], static_cast<float>(corner[k] + sign * c.offset * minor[k]));
-        EXPECT_EQ(normal[k], c.positiveY ? static_cast<float>(minor[k]) : -static_cast<float>(minor[k]));
+  Vec3f normalFor[2];
+  for (const bool positiveY : {true, false}) {
+    const double faceZ = positiveY ? 8 : 0;
+    for (const double offset : {0.0, 2.5, -1.25}) {
+      for (const FlatMesh* second : {&other, &unrelated}) {
+        SCOPED_TRACE(testing::Message() << "positiveY " << positiveY << " offset " << offset);
+        Vec3f origin{}, normal{};
+        correct(box.points.data(), box.numPoints(), box.triangles.data(), box.numTriangles(), second->points.data(),
+                second->numPoints(), second->triangles.data(), second->numTriangles(), positiveY, offset,
+                origin.data(), normal.data());
+        // The normal is the minor axis, one way round or the other.
+        EXPECT_NEAR(std::abs(normal[0] * minor[0] + normal[1] * minor[1] + normal[2] * minor[2]), 1.0, 1e-6);
+        normalFor[positiveY] = normal;
+        // The origin lies `offset` from the corner, against the normal.
+        double nearest = 1e30;
+        for (const double x : {0, 40})
+          for (const double y : {0, 16}) {
+            const auto vertex = turned(x, y, faceZ);
+            double distance2 = 0;
+            for (int k = 0; k < 3; ++k) distance2 += std::pow(origin[k] + offset * normal[k] - vertex[k], 2);
+            nearest = std::min(nearest, std::sqrt(distance2));
+          }
+        EXPECT_LT(nearest, 1e-4);
       }
     }
   }
+  for (int k = 0; k < 3; ++k) EXPECT_EQ(normalFor[false][k], -normalFor[true][k]);
 }
 
 TEST(AutoCorrectPlanecut, TheTwoReferenceDirectionsGiveOppositeNormals) {

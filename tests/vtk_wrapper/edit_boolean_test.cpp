@@ -2,8 +2,6 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <map>
-#include <utility>
 #include <vector>
 
 #include "library_loader.h"
@@ -17,24 +15,13 @@ using Boolean = bool(const float*, int, const int*, int, const float*, int, cons
                      int*);
 using Fill = void(const float*, int, const int*, int, float*, int*, int*, int*);
 
-// Edges that do not have exactly one partner running the other way, with corners matched by
-// position: 0 for a closed, consistently oriented surface.
+// Edges without exactly one partner running the other way, with corners matched by position:
+// 0 for a closed, consistently oriented surface.
 int OpenEdges(const FlatMesh& mesh) {
-  using Corner = std::array<float, 3>;
-  auto corner = [&](int id) {
+  return static_cast<int>(unpairedEdgeCount(mesh.triangles.data(), mesh.triangles.size() / 3, [&](int id) {
     const float* p = &mesh.points[3 * static_cast<std::size_t>(id)];
-    return Corner{p[0], p[1], p[2]};
-  };
-  std::map<std::pair<Corner, Corner>, int> directed;
-  for (std::size_t t = 0; t < mesh.triangles.size(); t += 3)
-    for (int k = 0; k < 3; ++k)
-      ++directed[{corner(mesh.triangles[t + k]), corner(mesh.triangles[t + (k + 1) % 3])}];
-  int open = 0;
-  for (const auto& [edge, count] : directed) {
-    const auto reverse = directed.find({edge.second, edge.first});
-    if (count != 1 || reverse == directed.end() || reverse->second != 1) ++open;
-  }
-  return open;
+    return std::array<float, 3>{p[0], p[1], p[2]};
+  }));
 }
 
 class MeshEditing : public ::testing::Test {

@@ -11,10 +11,12 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "library_loader.h"
+#include "temp_folder.h"
 #include "test_meshes.h"
 
 namespace {
@@ -29,14 +31,10 @@ using DummySphere = void(float*, int*, int*, int*);
 
 class MeshFiles : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    char pattern[] = "/tmp/qx_edit_files_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    directory_ = pattern;
-  }
-  static void TearDownTestSuite() { std::filesystem::remove_all(directory_); }
+  static void SetUpTestSuite() { folder_ = std::make_unique<TempFolder>("qx_edit_files_"); }
+  static void TearDownTestSuite() { folder_.reset(); }
 
-  static std::string pathFor(const std::string& name) { return (std::filesystem::path(directory_) / name).string(); }
+  static std::string pathFor(const std::string& name) { return *folder_ / name; }
 
   static std::string writeFile(const std::string& name, const std::string& bytes) {
     const std::string path = pathFor(name);
@@ -68,10 +66,10 @@ class MeshFiles : public ::testing::Test {
   GetStl* getStl_ = lib_.bind<GetStl>("TestGetMeshDataFromVTK");
   DummySphere* dummySphere_ = lib_.bind<DummySphere>("TestGetDummyMeshDataFromVTK");
 
-  static std::string directory_;
+  static std::unique_ptr<TempFolder> folder_;
 };
 
-std::string MeshFiles::directory_;
+std::unique_ptr<TempFolder> MeshFiles::folder_;
 
 // Tetrahedron with consistently oriented faces: the normals pass keeps every winding.
 FlatMesh Tetrahedron() { return {{0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1}, {0, 2, 1, 0, 1, 3, 0, 3, 2, 1, 2, 3}}; }

@@ -1,10 +1,7 @@
 // Nearest point of a point set to a query position.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <array>
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -14,25 +11,6 @@ namespace {
 
 using NearestId = void(const float*, int, const float*, int*);
 using NearestPos = void(const float*, int, const float*, float*);
-
-// What `body` writes to standard error, where VTK shows its messages.
-template <typename Body>
-std::string StandardErrorOf(Body body) {
-  std::fflush(stderr);
-  std::FILE* capture = std::tmpfile();
-  if (!capture) return {};
-  const int saved = dup(STDERR_FILENO);
-  dup2(fileno(capture), STDERR_FILENO);
-  body();
-  std::fflush(stderr);
-  dup2(saved, STDERR_FILENO);
-  close(saved);
-  std::rewind(capture);
-  std::string text;
-  for (int c; (c = std::fgetc(capture)) != EOF;) text.push_back(static_cast<char>(c));
-  std::fclose(capture);
-  return text;
-}
 
 class NearestPoint : public ::testing::Test {
  protected:
@@ -68,7 +46,9 @@ TEST_F(NearestPoint, ReportsIndexAndExactCoordinates) {
 TEST_F(NearestPoint, NoPointsGiveMinusOneAndLeaveThePositionAlone) {
   const float query[3] = {1, 2, 3};
   int id = 5;
-  const std::string messages = StandardErrorOf([&] { id_(nullptr, 0, query, &id); });
+  testing::internal::CaptureStderr();  // where VTK shows its messages
+  id_(nullptr, 0, query, &id);
+  const std::string messages = testing::internal::GetCapturedStderr();
   EXPECT_EQ(id, -1);
   // The tree refuses the empty set itself; this program never switches VTK's messages off.
   EXPECT_NE(messages.find("vtkKdTree::FindClosestPoint: must build locator first"), std::string::npos);

@@ -36,7 +36,9 @@ TEST_F(CardinalSpline, ZeroEndDerivativesBunchPointsTowardTheEnds) {
   const Fit out = fit(kSegment, 0, 1, 2.5);
   ASSERT_TRUE(out.result);
   ASSERT_EQ(out.numPoints, 5);
-  const float expectedX[] = {0, 1.5625f, 5, 8.4375f, 10};
+  // Zero end slopes make the segment the cubic 10 (3t^2 - 2t^3), sampled at t = 0, 1/4, ..., 1.
+  const auto x = [](float t) { return 10 * (3 * t * t - 2 * t * t * t); };
+  const float expectedX[] = {x(0), x(0.25f), x(0.5f), x(0.75f), x(1)};
   for (int k = 0; k < 5; ++k) {
     EXPECT_NEAR(out.points[3 * k], expectedX[k], 1e-5) << k;
     EXPECT_EQ(out.points[3 * k + 1], 0.0f);

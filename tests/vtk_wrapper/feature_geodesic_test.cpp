@@ -34,7 +34,7 @@ TEST(AverageGeodesic, TriangleExamples) {
   const Case cases[] = {
       {right, {0, 1, 2}, 1, {7.0f / 3, 8.0f / 3, 3.0f}},
       // Point 1 lies beyond the not-reached value and counts as exactly 100000.
-      {sliver, {0}, 1, {33333.668f}},
+      {sliver, {0}, 1, {(0 + 100000.0f + 1) / 3}},
       {right, {2, 0, 2}, 2, {3.0f, 7.0f / 3, 3.0f}},
       {right, {0, 1, 2}, 0, {0.0f, 0.0f, 0.0f}},
       {right, {0, 1}, -4, {0.0f, 0.0f}},

@@ -79,7 +79,9 @@ TEST(Neighbourhood, NRingFormsAgreeAndDepthZeroIsTheSeed) {
       EXPECT_EQ(ring, GetNRingNeighbors(polyData, seed, depth)) << seed << " " << depth;
       ASSERT_FALSE(ring.empty());
       EXPECT_EQ(ring.front(), seed);
-      if (depth <= 0) EXPECT_EQ(ring.size(), 1u);
+      if (depth <= 0) {
+        EXPECT_EQ(ring.size(), 1u);
+      }
       EXPECT_EQ(std::set<int>(ring.begin(), ring.end()).size(), ring.size());
     }
   }

@@ -153,7 +153,9 @@ TEST(ShapeDiameter, ReseedsTheGeneratorOnEveryCall) {
       std::srand(static_cast<unsigned>(before));
       for (int draw = 0; draw < 2 * c.numIds * c.numRays; ++draw) std::rand();
       EXPECT_EQ(next, std::rand()) << c.numIds << " points";
-      if (c.numIds == 0) EXPECT_EQ(out, 12345.0f);
+      if (c.numIds == 0) {
+        EXPECT_EQ(out, 12345.0f);
+      }
       break;
     }
   }

@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "mesh_measures.h"
 #include "quorvix_vtk_common.h"
 
 namespace qx::test {
@@ -178,31 +179,14 @@ template <typename Body>
   std::exit(body() ? 0 : 1);
 }
 
-// Every undirected edge used by exactly two triangles, once in each direction.
+// Closed and consistently oriented, and not empty.
 inline bool isClosedAndConsistent(const FlatMesh& mesh) {
-  std::map<std::pair<int, int>, int> directed;
-  for (size_t t = 0; t + 2 < mesh.triangles.size(); t += 3)
-    for (int k = 0; k < 3; ++k) ++directed[{mesh.triangles[t + k], mesh.triangles[t + (k + 1) % 3]}];
-  if (directed.empty()) return false;
-  for (const auto& [edge, uses] : directed) {
-    const auto back = directed.find({edge.second, edge.first});
-    if (uses != 1 || back == directed.end() || back->second != 1) return false;
-  }
-  return true;
+  return mesh.numTriangles() > 0 && isClosedAndOriented(mesh.triangles.data(), mesh.triangles.size() / 3);
 }
 
-// Enclosed volume by the divergence theorem, in double precision; positive for outward winding.
+// Enclosed volume, positive for outward winding.
 inline double signedVolume(const FlatMesh& mesh) {
-  double volume = 0;
-  for (size_t t = 0; t + 2 < mesh.triangles.size(); t += 3) {
-    const float* a = &mesh.points[3 * static_cast<size_t>(mesh.triangles[t])];
-    const float* b = &mesh.points[3 * static_cast<size_t>(mesh.triangles[t + 1])];
-    const float* c = &mesh.points[3 * static_cast<size_t>(mesh.triangles[t + 2])];
-    volume += (double(a[0]) * (double(b[1]) * c[2] - double(b[2]) * c[1]) -
-               double(a[1]) * (double(b[0]) * c[2] - double(b[2]) * c[0]) +
-               double(a[2]) * (double(b[0]) * c[1] - double(b[1]) * c[0])) / 6.0;
-  }
-  return volume;
+  return enclosedVolume(mesh.points.data(), mesh.triangles.data(), mesh.triangles.size() / 3);
 }
 
 struct Bounds {
