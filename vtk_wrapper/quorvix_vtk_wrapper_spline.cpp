@@ -5,6 +5,8 @@
 #include <vtkCellArray.h>
 #include <vtkGlyph3DMapper.h>
 #include <vtkNamedColors.h>
+#include <vtkObject.h>
+#include <vtkOutputWindow.h>
 #include <vtkPoints.h>
 #include <vtkPolyData.h>
 #include <vtkPolyDataMapper.h>
@@ -61,7 +63,9 @@ vtkSmartPointer<vtkActor> SphereGlyphs(double radius, const vtkSmartPointer<vtkG
 
 void VisualizeCurve(const vtkSmartPointer<vtkPolyData>& polyData, const vtkSmartPointer<vtkSplineFilter>& splineFilter) {
   if (!XDisplayReachable()) {
-    vtkGenericWarningMacro("VisualizeCurve: no X display can be opened, so there is no window to show the curve in");
+    // VTK's warning macros would carry this file's build path into the library.
+    if (vtkObject::GetGlobalWarningDisplay())
+      vtkOutputWindowDisplayWarningText("VisualizeCurve: no X display can be opened, so there is no window to show the curve in\n");
     return;
   }
   auto colors = vtkSmartPointer<vtkNamedColors>::New();

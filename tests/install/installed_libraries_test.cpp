@@ -14,6 +14,7 @@
 #include "flat_mesh.h"
 #include "library_loader.h"
 #include "mesh3_data.h"
+#include "mesh_measures.h"
 #ifndef QX_BOOLEAN_ONLY
 #include "conformal_flatten.h"
 #include "image_classifier_export.h"
@@ -50,8 +51,8 @@ TEST(InstalledFolder, BooleanLibraryUnitesTwoCubes) {
   unite(&a, &b, &result, false);
   const std::unique_ptr<double[]> points(result.points);
   const std::unique_ptr<uint32_t[]> triangles(result.triangles);
-  EXPECT_TRUE(qx::geometry::isClosedAndOriented(result));
-  EXPECT_NEAR(qx::geometry::enclosedVolume(result), 8 + 8 - 1, 1e-9);
+  EXPECT_TRUE(qx::test::isClosedAndOriented(result.triangles, result.triangleN));
+  EXPECT_NEAR(qx::test::enclosedVolume(result.points, result.triangles, result.triangleN), 8 + 8 - 1, 1e-9);
 }
 
 #ifndef QX_BOOLEAN_ONLY
