@@ -7,9 +7,7 @@
 #include <vtkCurvatures.h>
 #include <vtkDataArray.h>
 #include <vtkDoubleArray.h>
-#include <vtkIdList.h>
 #include <vtkMath.h>
-#include <vtkOBBTree.h>
 #include <vtkPCAStatistics.h>
 #include <vtkPointData.h>
 #include <vtkPoints.h>
@@ -27,6 +25,7 @@
 #include "quorvix_vtk_common.h"
 #include "quorvix_vtk_wrapper.h"
 #include "quorvix_vtk_wrapper_graph.h"
+#include "quorvix_vtk_wrapper_shape_diameter.h"
 
 namespace {
 
@@ -81,96 +80,6 @@ void CurvaturesAtPoints(int curvatureType, const char* arrayName, const float* i
   });
 }
 
-// ---- Shape diameter ----
-
-constexpr double kRayLength = 80.0;
-constexpr double kTwoPi = 6.283185307179586;
-constexpr double kHalfPi = 1.5707963267948966;
-constexpr double kWeightLimit = 100.0;
-
-void NormaliseUnlessZero(double v[3]) {
-  const double length = vtkMath::Norm(v);
-  if (length != 0.0)
-    for (int a = 0; a < 3; ++a) v[a] /= length;
-}
-
-// Everything one call of the shape-diameter function shares across its points and rays.
-class ShapeDiameterProbe {
- public:
-  ShapeDiameterProbe(const vtkSmartPointer<vtkPolyData>& polyData, double coneAngle, int numRays)
-      : polyData_(polyData),
-        pointNormals_(polyData->GetPointData()->GetNormals()),
-        cellNormals_(polyData->GetCellData()->GetNormals()),
-        cosCone_(std::cos(coneAngle)),
-        numRays_(numRays) {
-    tree_->SetDataSet(polyData);
-    tree_->BuildLocator();
-  }
-
-  float ValueAt(int pointId) {
-    // Without triangles there are no normals and no surface to meet.
-    if (!pointNormals_ || !cellNormals_) return kNaN;
-    polyData_->GetPointCells(pointId, incident_);
-    double d[3], p[3], m[3];
-    pointNormals_->GetTuple(pointId, d);
-    for (double& c : d) c = -c;
-    NormaliseUnlessZero(d);
-    polyData_->GetPoint(pointId, p);
-    // Frame around d; degenerate (all rays along d) when d is parallel to y.
-    double v[3] = {-d[2], 0.0, d[0]};
-    double u[3] = {d[0] * d[1], -(d[0] * d[0] + d[2] * d[2]), d[1] * d[2]};
-    NormaliseUnlessZero(v);
-    NormaliseUnlessZero(u);
-
-    distances_.clear();
-    weights_.clear();
-    for (int ray = 0; ray < numRays_; ++ray) {
-      const double phi = GetRandomDouble(0.0, kTwoPi);
-      const double theta = std::acos(GetRandomDouble(cosCone_, 1.0));
-      double r[3];
-      for (int a = 0; a < 3; ++a)
-        r[a] = std::cos(theta) * d[a] + std::sin(theta) * (std::sin(phi) * u[a] + std::cos(phi) * v[a]);
-      NormaliseUnlessZero(r);
-      const double end[3] = {p[0] + kRayLength * r[0], p[1] + kRayLength * r[1], p[2] + kRayLength * r[2]};
-      hitPoints_->Reset();
-      hitCells_->Reset();
-      tree_->IntersectWithLine(p, end, hitPoints_, hitCells_);
-
-      // First hit beyond the point's own triangles.
-      vtkIdType hit = 0;
-      while (hit < hitCells_->GetNumberOfIds() && incident_->IsId(hitCells_->GetId(hit)) >= 0) ++hit;
-      if (hit == hitCells_->GetNumberOfIds()) continue;
-
-      double x[3];
-      hitPoints_->GetPoint(hit, x);
-      const double distance = std::sqrt(vtkMath::Distance2BetweenPoints(p, x));
-      cellNormals_->GetTuple(hitCells_->GetId(hit), m);
-      NormaliseUnlessZero(m);
-      const double alpha = std::acos(-vtkMath::Dot(d, m));
-      const double weight = 1.0 / theta;
-      // The hit surface must face back towards the point; near-axis rays weigh too much.
-      if (weight < kWeightLimit && alpha >= kHalfPi) {
-        distances_.push_back(distance);
-        weights_.push_back(weight);
-      }
-    }
-    return static_cast<float>(ShapeDiameterFromRays(distances_, weights_));
-  }
-
- private:
-  vtkSmartPointer<vtkPolyData> polyData_;
-  vtkDataArray* pointNormals_;
-  vtkDataArray* cellNormals_;
-  double cosCone_;
-  int numRays_;
-  vtkSmartPointer<vtkOBBTree> tree_ = vtkSmartPointer<vtkOBBTree>::New();
-  vtkSmartPointer<vtkIdList> incident_ = vtkSmartPointer<vtkIdList>::New();
-  vtkSmartPointer<vtkPoints> hitPoints_ = vtkSmartPointer<vtkPoints>::New();
-  vtkSmartPointer<vtkIdList> hitCells_ = vtkSmartPointer<vtkIdList>::New();
-  std::vector<double> distances_;
-  std::vector<double> weights_;
-};
-
 // ---- Principal components ----
 
 // Principal values, largest first, of a symmetric 3 x 3 matrix.
@@ -214,45 +123,6 @@ void PrincipalValuesOfPoints(const float* inPoints, int numPoints, float outValu
 }  // namespace
 
 // ---- Internal operations ----
-
-double GetRandomDouble(double a, double b) { return a + (std::rand() / 2147483647.0) * (b - a); }
-
-double GetVectorMedian(std::vector<double>& values) {
-  if (values.empty()) return std::numeric_limits<double>::quiet_NaN();
-  if (values.size() == 1) return values[0];
-  const std::size_t half = values.size() / 2;
-  const std::size_t k = half / 2;
-  std::nth_element(values.begin(), values.begin() + k, values.end());
-  if (half % 2 == 1) return values[k];
-  // Everything before rank k is no larger than it; the largest of them has rank k - 1.
-  const double below = *std::max_element(values.begin(), values.begin() + k);
-  return (below + values[k]) * 0.5;
-}
-
-double ShapeDiameterFromRays(const std::vector<double>& distances, const std::vector<double>& weights) {
-  const std::size_t n = distances.size();
-  if (n == 0) return std::numeric_limits<double>::quiet_NaN();
-  if (n == 1) return distances[0];
-  double sum = 0.0, sumOfSquares = 0.0;
-  for (const double distance : distances) {
-    sum += distance;
-    sumOfSquares += distance * distance;
-  }
-  const double mean = sum / static_cast<double>(n);
-  const double sigma = std::sqrt(sumOfSquares / static_cast<double>(n) - mean * mean);
-  // The median reorders its argument; the band below needs each distance beside its own weight.
-  std::vector<double> scratch(distances);
-  const double median = GetVectorMedian(scratch);
-  double weighted = 0.0, totalWeight = 0.0;
-  for (std::size_t k = 0; k < n; ++k) {
-    if (distances[k] >= median - sigma && distances[k] <= median + sigma) {
-      weighted += weights[k] * distances[k];
-      totalWeight += weights[k];
-    }
-  }
-  const double value = totalWeight != 0.0 ? weighted / totalWeight : median;
-  return (value > 0.0 && value < 100.0) ? value : -2.0;
-}
 
 void PCAStatistics(const vtkSmartPointer<vtkPolyData>& polyData, const std::vector<int>& pointIds, float* outValues) {
   float values[3] = {kNaN, kNaN, kNaN};
@@ -376,10 +246,13 @@ void GetPointsSDF(const float* inPoints, int numPoints, const int* inTriangles, 
                   int numIds, double coneAngle, int numRays, float* outValues) {
   qx::guardedCall([&] {
     auto polyData = PolydataFromMesh(inPoints, numPoints, inTriangles, numTriangles);
-    ShapeDiameterProbe probe(polyData, coneAngle, numRays);
+    const ShapeDiameterProbe probe(polyData);
     // Reseeded on every call, whatever the count: calls within one second draw alike.
     std::srand(static_cast<unsigned>(std::time(nullptr)));
-    WritePerPoint(polyData, pointIds, numIds, outValues, [&](int id) { return probe.ValueAt(id); });
+    if (numIds <= 0) return;
+    std::vector<float> values(static_cast<std::size_t>(numIds));
+    ShapeDiameterOfPoints(probe, polyData->GetNumberOfPoints(), pointIds, numIds, coneAngle, numRays, values.data());
+    std::copy(values.begin(), values.end(), outValues);
   });
 }
 
