@@ -58,11 +58,6 @@ class ShapeDiameterProbe {
     std::vector<double> weights;
   };
 
-  // Every crossing of the segment a -> b with the surface, by increasing t, leaving out each one whose
-  // sense repeats the previous one's (a second crossing at a shared edge, or the point's own triangles
-  // at t = 0 after the first).
-  void ListHits(const double a[3], const double b[3], Scratch& scratch) const;
-
   // Casts the rays rays[0 .. numRays - 1] from the point; fills scratch.distances and
   // scratch.weights with the accepted ones, in ray order.
   void AcceptRays(int pointId, const RayAngles* rays, int numRays, Scratch& scratch) const;
@@ -71,6 +66,12 @@ class ShapeDiameterProbe {
   double ValueAt(int pointId, const RayAngles* rays, int numRays, Scratch& scratch) const;
 
  private:
+  // Every crossing of the segment a -> b with the surface, by increasing t, leaving out each one whose
+  // sense repeats the previous one's (a second crossing at a shared edge, or the point's own triangles
+  // at t = 0 after the first).
+  void ListHits(const double a[3], const double b[3], Scratch& scratch) const;
+
+  // Whether a + t * direction, 0 <= t <= 1, crosses the cell; the crossing goes to `hit`.
   bool Crossing(const double a[3], const double direction[3], vtkIdType cellId, RayHit& hit) const;
 
   vtkSmartPointer<vtkPolyData> polyData_;
