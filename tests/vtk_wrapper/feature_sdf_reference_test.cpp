@@ -1,12 +1,12 @@
 // Shape diameter through the static cell locator against a reference that finds each ray's hits with
-// VTK's oriented-bounding-box tree, the way the function first did: same draws, same accepted
-// distances, same values, on a sphere, a box with sharp edges, a bumpy closed surface and a sphere
-// inside a sphere.
+// VTK's oriented-bounding-box tree, the way the function first did: same draws, same rays, same
+// values, on a sphere, a box with sharp edges, a bumpy closed surface and a sphere inside a sphere.
 #include <gtest/gtest.h>
 #include <vtkCellData.h>
 #include <vtkIdList.h>
 #include <vtkMath.h>
 #include <vtkOBBTree.h>
+#include <vtkPlane.h>
 #include <vtkPointData.h>
 #include <vtkPoints.h>
 
@@ -33,56 +33,91 @@ void Normalise(double v[3]) {
     for (int a = 0; a < 3; ++a) v[a] /= length;
 }
 
-// The rays of one point with the tree's all-hits query: the first listed hit not on one of the
-// point's cells, kept when its cell faces back and the ray is not too close to the axis.
+// What one ray gives: dropped, or accepted with its distance and weight; the reference also names
+// the cell it took the hit on (-1 when the ray met nothing beyond the point's own cells).
+struct RayOutcome {
+  bool accepted = false;
+  double distance = 0.0;
+  double weight = 0.0;
+  vtkIdType cellId = -1;
+};
+
+bool operator==(const RayOutcome& a, const RayOutcome& b) {
+  return a.accepted == b.accepted && (!a.accepted || (a.distance == b.distance && a.weight == b.weight));
+}
+
+// One point's rays with the tree's all-hits query: the first listed hit not on one of the point's
+// cells, kept when its cell faces back and the ray is not too close to the axis.
 struct Reference {
   explicit Reference(const vtkSmartPointer<vtkPolyData>& mesh) : polyData(mesh) {
     tree->SetDataSet(polyData);
     tree->BuildLocator();
   }
 
-  void Accept(int pointId, const RayAngles* rays, std::vector<double>& distances, std::vector<double>& weights) {
-    distances.clear();
-    weights.clear();
-    auto incident = vtkSmartPointer<vtkIdList>::New();
+  // Sets the point whose rays Cast follows.
+  void From(int pointId) {
     polyData->GetPointCells(pointId, incident);
-    double d[3], p[3], m[3];
     polyData->GetPointData()->GetNormals()->GetTuple(pointId, d);
     for (double& c : d) c = -c;
     Normalise(d);
     polyData->GetPoint(pointId, p);
-    double v[3] = {-d[2], 0.0, d[0]};
-    double u[3] = {d[0] * d[1], -(d[0] * d[0] + d[2] * d[2]), d[1] * d[2]};
+    v[0] = -d[2], v[1] = 0.0, v[2] = d[0];
+    u[0] = d[0] * d[1], u[1] = -(d[0] * d[0] + d[2] * d[2]), u[2] = d[1] * d[2];
     Normalise(v);
     Normalise(u);
-    for (int ray = 0; ray < kRays; ++ray) {
-      const double phi = rays[ray].phi, theta = rays[ray].theta;
-      double r[3];
-      for (int a = 0; a < 3; ++a)
-        r[a] = std::cos(theta) * d[a] + std::sin(theta) * (std::sin(phi) * u[a] + std::cos(phi) * v[a]);
-      Normalise(r);
-      const double end[3] = {p[0] + 80.0 * r[0], p[1] + 80.0 * r[1], p[2] + 80.0 * r[2]};
-      auto hitPoints = vtkSmartPointer<vtkPoints>::New();
-      auto hitCells = vtkSmartPointer<vtkIdList>::New();
-      tree->IntersectWithLine(p, end, hitPoints, hitCells);
-      vtkIdType hit = 0;
-      while (hit < hitCells->GetNumberOfIds() && incident->IsId(hitCells->GetId(hit)) >= 0) ++hit;
-      if (hit == hitCells->GetNumberOfIds()) continue;
-      double x[3];
-      hitPoints->GetPoint(hit, x);
-      polyData->GetCellData()->GetNormals()->GetTuple(hitCells->GetId(hit), m);
-      Normalise(m);
-      const double alpha = std::acos(-vtkMath::Dot(d, m));
-      const double weight = 1.0 / theta;
-      if (weight < 100.0 && alpha >= 1.5707963267948966) {
-        distances.push_back(std::sqrt(vtkMath::Distance2BetweenPoints(p, x)));
-        weights.push_back(weight);
-      }
+  }
+
+  RayOutcome Cast(const RayAngles& ray) {
+    double r[3];
+    for (int a = 0; a < 3; ++a)
+      r[a] = std::cos(ray.theta) * d[a] + std::sin(ray.theta) * (std::sin(ray.phi) * u[a] + std::cos(ray.phi) * v[a]);
+    Normalise(r);
+    for (int a = 0; a < 3; ++a) end[a] = p[a] + 80.0 * r[a];
+    auto hitPoints = vtkSmartPointer<vtkPoints>::New();
+    auto hitCells = vtkSmartPointer<vtkIdList>::New();
+    tree->IntersectWithLine(p, end, hitPoints, hitCells);
+    vtkIdType hit = 0;
+    while (hit < hitCells->GetNumberOfIds() && incident->IsId(hitCells->GetId(hit)) >= 0) ++hit;
+    RayOutcome outcome;
+    if (hit == hitCells->GetNumberOfIds()) return outcome;
+    outcome.cellId = hitCells->GetId(hit);
+    double x[3], m[3];
+    hitPoints->GetPoint(hit, x);
+    polyData->GetCellData()->GetNormals()->GetTuple(outcome.cellId, m);
+    Normalise(m);
+    const double alpha = std::acos(-vtkMath::Dot(d, m));
+    outcome.weight = 1.0 / ray.theta;
+    outcome.distance = std::sqrt(vtkMath::Distance2BetweenPoints(p, x));
+    outcome.accepted = outcome.weight < 100.0 && alpha >= 1.5707963267948966;
+    return outcome;
+  }
+
+  // Whether the last ray cast passes outside the cell: some barycentric coordinate of the point
+  // where it meets the cell's plane is negative.
+  bool LastRayMisses(vtkIdType cellId) {
+    vtkIdType size = 0;
+    const vtkIdType* ids = nullptr;
+    polyData->GetCellPoints(cellId, size, ids);
+    double corner[3][3], e1[3], e2[3], n[3], t, x[3];
+    for (int k = 0; k < 3; ++k) polyData->GetPoint(ids[k], corner[k]);
+    vtkMath::Subtract(corner[1], corner[0], e1);
+    vtkMath::Subtract(corner[2], corner[0], e2);
+    vtkMath::Cross(e1, e2, n);
+    if (!vtkPlane::IntersectWithLine(p, end, n, corner[0], t, x)) return true;
+    for (int k = 0; k < 3; ++k) {
+      double edge[3], toX[3], c[3];
+      vtkMath::Subtract(corner[(k + 2) % 3], corner[(k + 1) % 3], edge);
+      vtkMath::Subtract(x, corner[(k + 1) % 3], toX);
+      vtkMath::Cross(edge, toX, c);
+      if (vtkMath::Dot(c, n) < 0.0) return true;
     }
+    return false;
   }
 
   vtkSmartPointer<vtkPolyData> polyData;
   vtkSmartPointer<vtkOBBTree> tree = vtkSmartPointer<vtkOBBTree>::New();
+  vtkSmartPointer<vtkIdList> incident = vtkSmartPointer<vtkIdList>::New();
+  double d[3], p[3], u[3], v[3], end[3];
 };
 
 // Sphere of radius 10 whose radius swells and sinks by up to 1.5 in smooth bumps.
@@ -124,18 +159,17 @@ std::vector<Shape> Shapes() {
   return shapes;
 }
 
-// The tree also lists a triangle that a ray misses by a few millionths of its size, next to the one
-// it crosses, and may put it first; the hit point then moves by about a millionth of a unit. Such
-// distances and values agree to 1e-5 instead of exactly.
-constexpr double kNearMiss = 1e-5;
-
-bool SameValue(float a, float b) { return (std::isnan(a) && std::isnan(b)) || std::fabs(a - b) <= kNearMiss; }
+bool SameValue(float a, float b) { return (std::isnan(a) && std::isnan(b)) || a == b; }
 
 }  // namespace
 
 // The export's values, and the rays behind them, for its own draws: the call seeds the generator
-// with the clock's second, from which the same angles are drawn again here.
-TEST(ShapeDiameterReference, EveryAcceptedRayAndValueMatchTheBoxTree) {
+// with the clock's second, from which the same angles are drawn again here. Every ray gives what the
+// tree gives, bit for bit, except where the tree takes its hit on a triangle that the ray passes
+// outside of, by a few millionths of the triangle's size, beside the one it crosses: the tree's
+// line test has that much slack. Those rays are rare; a point with none of them gets the tree's
+// value exactly.
+TEST(ShapeDiameterReference, EveryRayAndValueMatchTheBoxTreeBarItsNearMisses) {
   qx::test::LoadedLibrary lib{QX_LIB_QUORVIX_VTK_WRAPPER};
   auto* sdf = lib.bind<SdfFn>("GetPointsSDF");
   for (const Shape& shape : Shapes()) {
@@ -160,26 +194,41 @@ TEST(ShapeDiameterReference, EveryAcceptedRayAndValueMatchTheBoxTree) {
       DrawRayAngles(std::cos(coneAngle), shape.ids.size() * kRays, rays);
 
       ShapeDiameterProbe::Scratch scratch;
-      std::vector<double> distances, weights;
-      int accepted = 0, identical = 0;
+      int accepted = 0, nearMisses = 0;
       for (int i = 0; i < numIds; ++i) {
+        const int id = shape.ids[i];
         const RayAngles* own = &rays[static_cast<std::size_t>(i) * kRays];
-        probe.AcceptRays(shape.ids[i], own, kRays, scratch);
-        reference.Accept(shape.ids[i], own, distances, weights);
-        const std::string where = what + ", point " + std::to_string(shape.ids[i]);
-        ASSERT_EQ(scratch.distances.size(), distances.size()) << where;
-        for (std::size_t k = 0; k < distances.size(); ++k) {
-          EXPECT_NEAR(scratch.distances[k], distances[k], kNearMiss) << where << ", ray " << k;
-          EXPECT_EQ(scratch.weights[k], weights[k]) << where << ", ray " << k;
-          identical += scratch.distances[k] == distances[k];
+        const std::string where = what + ", point " + std::to_string(id);
+        reference.From(id);
+        std::vector<double> distances, weights;
+        bool nearMiss = false;
+        for (int k = 0; k < kRays; ++k) {
+          probe.AcceptRays(id, own + k, 1, scratch);
+          RayOutcome outcome;
+          if (!scratch.distances.empty()) outcome = {true, scratch.distances[0], scratch.weights[0]};
+          const RayOutcome expected = reference.Cast(own[k]);
+          if (expected.accepted) {
+            distances.push_back(expected.distance);
+            weights.push_back(expected.weight);
+          }
+          accepted += expected.accepted;
+          if (outcome == expected) continue;
+          nearMiss = true;
+          ++nearMisses;
+          EXPECT_TRUE(expected.cellId >= 0 && reference.LastRayMisses(expected.cellId))
+              << where << ", ray " << k << ": " << outcome.accepted << " " << outcome.distance << " instead of "
+              << expected.accepted << " " << expected.distance;
         }
-        accepted += static_cast<int>(distances.size());
-        const float expected = static_cast<float>(ShapeDiameterFromRays(distances, weights));
-        EXPECT_TRUE(SameValue(values[i], expected)) << where << ": " << values[i] << " instead of " << expected;
+        // All rays at once give the export's value; without near misses it is the tree's.
+        probe.AcceptRays(id, own, kRays, scratch);
+        EXPECT_TRUE(SameValue(values[i], static_cast<float>(ShapeDiameterFromRays(scratch.distances, scratch.weights))))
+            << where;
+        if (!nearMiss)
+          EXPECT_TRUE(SameValue(values[i], static_cast<float>(ShapeDiameterFromRays(distances, weights)))) << where;
       }
-      // Many rays are kept, so the lists compared are not empty, and near misses stay rare.
+      // Many rays are kept, so the outcomes compared are not all drops, and near misses stay rare.
       EXPECT_GT(accepted, numIds * kRays / 4) << what;
-      EXPECT_GE(identical, accepted - accepted / 1000) << what;
+      EXPECT_LE(nearMisses, numIds * kRays / 1000) << what;
     }
   }
 }
