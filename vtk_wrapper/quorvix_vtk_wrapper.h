@@ -107,6 +107,7 @@ QX_EXPORT void GetPointsGaussianCurvature(const float* inPoints, int numPoints, 
 QX_EXPORT void GetPointsSDF(const float* inPoints, int numPoints, const int* inTriangles, int numTriangles,
                             const int* pointIds, int numIds, double coneAngle, int numRays, float* outValues);
 
+// PCAStatistics, 1 of 3: the host's export (plain C name); the other two are C++ forms inside.
 // Three principal values (largest first) of the sample covariance of the listed mesh points.
 QX_EXPORT void PCAStatistics(const float* inPoints, int numPoints, const int* inTriangles, int numTriangles,
                              const int* pointIds, int numIds, float* outValues);

@@ -3,15 +3,13 @@
 #include <vtkDataArray.h>
 #include <vtkDoubleArray.h>
 #include <vtkMath.h>
-#include <vtkPCAStatistics.h>
 #include <vtkPointData.h>
-#include <vtkStatisticsAlgorithm.h>
-#include <vtkTable.h>
 
 #include <array>
 #include <limits>
 
 #include "quorvix_vtk_common.h"
+#include "quorvix_vtk_wrapper_principal_components.h"
 
 namespace {
 
@@ -40,39 +38,12 @@ const std::vector<int>& membersOf(const ClusterMap& clusters, int k) {
   return found == clusters.end() ? none : found->second;
 }
 
-vtkSmartPointer<vtkDoubleArray> column(const char* name) {
-  auto values = vtkSmartPointer<vtkDoubleArray>::New();
-  values->SetName(name);
-  values->SetNumberOfComponents(1);
-  return values;
-}
-
 }  // namespace
 
 void PCAStatistics(const vtkSmartPointer<vtkPolyData>& mesh, const float direction[3], double majorAxis[3],
                    double minorAxis[3], double extremeCorner[3]) {
   const vtkIdType pointCount = mesh->GetNumberOfPoints();
-  auto xs = column("x"), ys = column("y"), zs = column("z");
-  double p[3];
-  for (vtkIdType i = 0; i < pointCount; ++i) {
-    mesh->GetPoint(i, p);
-    xs->InsertNextValue(p[0]);
-    ys->InsertNextValue(p[1]);
-    zs->InsertNextValue(p[2]);
-  }
-  auto table = vtkSmartPointer<vtkTable>::New();
-  table->AddColumn(xs);
-  table->AddColumn(ys);
-  table->AddColumn(zs);
-
-  auto pca = vtkSmartPointer<vtkPCAStatistics>::New();
-  pca->SetInputData(vtkStatisticsAlgorithm::INPUT_DATA, table);
-  pca->SetColumnStatus("x", 1);
-  pca->SetColumnStatus("y", 1);
-  pca->SetColumnStatus("z", 1);
-  pca->RequestSelectedColumns();
-  pca->SetDeriveOption(true);
-  pca->Update();
+  auto pca = CoordinatesPCA(mesh);
 
   // Tuple k is the eigenvector of the k-th largest eigenvalue. Should no model come out, the axes
   // stay zero, which puts the corner at the centre.
@@ -103,6 +74,7 @@ void PCAStatistics(const vtkSmartPointer<vtkPolyData>& mesh, const float directi
 
   // Maxima start at 0, so an axis no point reaches along keeps the corner at the centre's level.
   double reach[3] = {0, 0, 0};
+  double p[3];
   for (vtkIdType i = 0; i < pointCount; ++i) {
     mesh->GetPoint(i, p);
     const double offset[3] = {p[0] - centre[0], p[1] - centre[1], p[2] - centre[2]};

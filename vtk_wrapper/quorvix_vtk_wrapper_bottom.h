@@ -15,6 +15,7 @@
 // Cluster index -> member point indices, ascending.
 using ClusterMap = std::unordered_map<int, std::vector<int>>;
 
+// PCAStatistics, 3 of 3: the principal-axes form of the plane-cut checks and bottom detection.
 // Eigenvectors of the largest and smallest eigenvalue of the points' covariance (signs as VTK's
 // PCA gives them), and the corner of the principal-axes box around the bounding-box centre that
 // lies farthest against `direction` along the minor axis.

@@ -1,6 +1,8 @@
 // Per-point features on closed spheres of about 200k and 1M triangles, through the exports, and
-// the poly-data conversion and graph build on their own (to tell the share of each call).
+// the poly-data conversion, graph build and shape-diameter locator on their own (to tell the share
+// of each call).
 #include <benchmark/benchmark.h>
+#include <vtkSMPTools.h>
 
 #include <numeric>
 #include <vector>
@@ -8,6 +10,7 @@
 #include "library_loader.h"
 #include "quorvix_vtk_common.h"
 #include "quorvix_vtk_wrapper_graph.h"
+#include "quorvix_vtk_wrapper_shape_diameter.h"
 #include "test_meshes.h"
 
 namespace {
@@ -61,17 +64,51 @@ void BM_InitializeGraph(benchmark::State& state) {
 }
 BENCHMARK(BM_InitializeGraph)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-void BM_GetPointsSDF(benchmark::State& state) {
+// The shape-diameter call's own set-up after the conversion: links, cell list and cell locator.
+void BM_ShapeDiameterLocator(benchmark::State& state) {
+  const auto& mesh = Sphere(static_cast<int>(state.range(0)));
+  auto polyData = PolydataFromMesh(mesh.points.data(), mesh.numPoints(), mesh.triangles.data(), mesh.numTriangles());
+  for (auto _ : state) {
+    // A fresh copy each time: the links, once built, would stay on the poly-data.
+    state.PauseTiming();
+    auto copy = vtkSmartPointer<vtkPolyData>::New();
+    copy->DeepCopy(polyData);
+    state.ResumeTiming();
+    const ShapeDiameterProbe probe(copy);
+    benchmark::DoNotOptimize(&probe);
+  }
+  SetTriangles(state, mesh);
+}
+BENCHMARK(BM_ShapeDiameterLocator)->Arg(317)->Arg(708)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Arguments: sphere resolution, number of points (30 rays each). The call measures its points on
+// all of VTK's threads.
+void ShapeDiameter(benchmark::State& state) {
   auto* f = Library().bind<SdfFn>("GetPointsSDF");
-  const auto& mesh = Sphere(317);
-  const auto ids = SpreadIds(mesh, 1000);
+  const auto& mesh = Sphere(static_cast<int>(state.range(0)));
+  const auto ids = SpreadIds(mesh, static_cast<int>(state.range(1)));
   std::vector<float> out(ids.size());
   for (auto _ : state)
     f(mesh.points.data(), mesh.numPoints(), mesh.triangles.data(), mesh.numTriangles(), ids.data(),
       static_cast<int>(ids.size()), 0.5, 30, out.data());
+  state.counters["threads"] = vtkSMPTools::GetEstimatedNumberOfThreads();
   SetTriangles(state, mesh);
 }
-BENCHMARK(BM_GetPointsSDF)->Unit(benchmark::kMillisecond)->Iterations(1);
+void BM_GetPointsSDF(benchmark::State& state) { ShapeDiameter(state); }
+BENCHMARK(BM_GetPointsSDF)
+    ->Args({317, 1000})
+    ->Args({317, 10000})
+    ->Args({708, 1000})
+    ->Args({708, 10000})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+
+// The same call on one thread, to tell what the threads give. Registered after every other case:
+// VTK keeps the thread count for the rest of the process.
+void BM_GetPointsSDFOneThread(benchmark::State& state) {
+  vtkSMPTools::Initialize(1);
+  ShapeDiameter(state);
+}
 
 void RingFeature(benchmark::State& state, const char* exportName) {
   auto* f = Library().bind<RingFn>(exportName);
@@ -100,6 +137,8 @@ void BM_GetPointsMeanCurvature(benchmark::State& state) {
   SetTriangles(state, mesh);
 }
 BENCHMARK(BM_GetPointsMeanCurvature)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+BENCHMARK(BM_GetPointsSDFOneThread)->Args({317, 1000})->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 

@@ -9,6 +9,7 @@
 #include "library_loader.h"
 #include "quorvix_vtk_common.h"
 #include "quorvix_vtk_wrapper_graph.h"
+#include "quorvix_vtk_wrapper_principal_components.h"
 #include "test_meshes.h"
 
 namespace {
@@ -16,17 +17,12 @@ namespace {
 using PCAStatisticsFn = void(const float*, int, const int*, int, const int*, int, float*);
 using PCASelectedPointsFn = void(const float*, int, float*);
 using FeatureMagnitudeFn = void(const float*, int, const int*, int, const int*, int, int, float*);
-using VectorMagnitudeFn = float(const float*);
-using WeightedPCAFn = void(const float*, int, const int*, int, float*);
 
 struct Pca {
   qx::test::LoadedLibrary lib{QX_LIB_QUORVIX_VTK_WRAPPER};
   PCAStatisticsFn* statistics = lib.bind<PCAStatisticsFn>("PCAStatistics");
   PCASelectedPointsFn* selected = lib.bind<PCASelectedPointsFn>("PCASelectedPoints");
   FeatureMagnitudeFn* featureMagnitude = lib.bind<FeatureMagnitudeFn>("GetPCAFeatureMagnitude");
-  // Internal operations, visible under their C++ names.
-  VectorMagnitudeFn* vectorMagnitude = lib.bind<VectorMagnitudeFn>("_Z31CalculateFeatureVectorMagnitudePKf");
-  WeightedPCAFn* weighted = lib.bind<WeightedPCAFn>("_Z11WeightedPCAPKfiPKiiPf");
 
   std::vector<float> Statistics(const qx::test::FlatMesh& mesh, const std::vector<int>& ids) const {
     std::vector<float> out(3, -1.0f);
@@ -80,7 +76,6 @@ TEST(PrincipalValues, DegenerateCounts) {
 }
 
 TEST(FeatureVector, MagnitudeOfTheTwelveRatios) {
-  Pca pca;
   const float inf = std::numeric_limits<float>::infinity();
   struct Case {
     std::vector<float> values;
@@ -95,7 +90,7 @@ TEST(FeatureVector, MagnitudeOfTheTwelveRatios) {
       {{1e20f, 1, 1}, inf},                        // ratio squares beyond single precision
   };
   for (const Case& c : cases) {
-    const float m = pca.vectorMagnitude(c.values.data());
+    const float m = CalculateFeatureVectorMagnitude(c.values.data());
     if (std::isnan(c.expected))
       EXPECT_TRUE(std::isnan(m)) << c.values[0] << " " << c.values[1] << " " << c.values[2];
     else
@@ -118,7 +113,7 @@ TEST(FeatureMagnitude, EqualsTheRatioMagnitudeOfEachNRing) {
       for (const int member : GetNRingNeighbors(graph, sphere.numPoints(), ids[i], nRing))
         ringPoints.insert(ringPoints.end(), &sphere.points[3 * member], &sphere.points[3 * member + 3]);
       const auto principal = pca.Selected(ringPoints);
-      EXPECT_EQ(values[i], pca.vectorMagnitude(principal.data())) << "point " << ids[i] << " nRing " << nRing;
+      EXPECT_EQ(values[i], CalculateFeatureVectorMagnitude(principal.data())) << "point " << ids[i] << " nRing " << nRing;
       EXPECT_TRUE(std::isfinite(values[i]));
     }
   }
@@ -139,21 +134,20 @@ TEST(FeatureMagnitude, LonePointIsNaNAndNoIdsWriteNothing) {
 }
 
 TEST(WeightedPca, AreaWeightedSpreadOfEdgeNeighbourCentres) {
-  Pca pca;
   // Two unit right triangles across the diagonal of the unit square: centres (1/3, 1/3) and
   // (2/3, 2/3), equal areas, so each patch spreads |c1 - c2|^2 / 4 = 1/18 along the diagonal.
   const std::vector<float> square = {0, 0, 0, 1, 0, 0, 0, 1, 0, 1, 1, 0};
   const std::vector<int> two = {0, 1, 2, 1, 3, 2};
   std::vector<float> out(6, -1.0f);
-  pca.weighted(square.data(), 4, two.data(), 2, out.data());
+  WeightedPCA(square.data(), 4, two.data(), 2, out.data());
   for (int t = 0; t < 2; ++t) ExpectValues({out[3 * t], out[3 * t + 1], out[3 * t + 2]}, {1.0f / 18, 0, 0}, "square");
 
   std::vector<float> lone(3, -1.0f);
-  pca.weighted(square.data(), 4, two.data(), 1, lone.data());
+  WeightedPCA(square.data(), 4, two.data(), 1, lone.data());
   ExpectValues(lone, {0, 0, 0}, "triangle without neighbours");
 
   const std::vector<float> collinear = {0, 0, 0, 1, 0, 0, 2, 0, 0};
   const std::vector<int> flat = {0, 1, 2};
-  pca.weighted(collinear.data(), 3, flat.data(), 1, lone.data());
+  WeightedPCA(collinear.data(), 3, flat.data(), 1, lone.data());
   for (const float v : lone) EXPECT_TRUE(std::isnan(v)) << "zero total area";
 }

@@ -8,20 +8,16 @@
 #include <vector>
 
 #include "library_loader.h"
+#include "quorvix_vtk_wrapper_shape_diameter.h"
 #include "test_meshes.h"
 
 namespace {
 
 using SdfFn = void(const float*, int, const int*, int, const int*, int, double, int, float*);
-using MedianFn = double(std::vector<double>&);
-using FromRaysFn = double(const std::vector<double>&, const std::vector<double>&);
 
 struct Sdf {
   qx::test::LoadedLibrary lib{QX_LIB_QUORVIX_VTK_WRAPPER};
   SdfFn* sdf = lib.bind<SdfFn>("GetPointsSDF");
-  // Internal operations, visible under their C++ names.
-  MedianFn* median = lib.bind<MedianFn>("_Z15GetVectorMedianRSt6vectorIdSaIdEE");
-  FromRaysFn* fromRays = lib.bind<FromRaysFn>("_Z21ShapeDiameterFromRaysRKSt6vectorIdSaIdEES3_");
 
   std::vector<float> At(const qx::test::FlatMesh& mesh, const std::vector<int>& ids, double coneAngle,
                         int numRays) const {
@@ -41,7 +37,6 @@ std::vector<int> EveryNth(int count, int step) {
 }  // namespace
 
 TEST(ShapeDiameterStatistic, LowerHalfMedian) {
-  Sdf s;
   struct Case {
     std::vector<double> values;
     double expected;
@@ -57,12 +52,11 @@ TEST(ShapeDiameterStatistic, LowerHalfMedian) {
   };
   for (const Case& c : cases) {
     std::vector<double> values = c.values;
-    EXPECT_EQ(s.median(values), c.expected) << "N = " << c.values.size();
+    EXPECT_EQ(GetVectorMedian(values), c.expected) << "N = " << c.values.size();
   }
 }
 
 TEST(ShapeDiameterStatistic, BandAroundTheMedian) {
-  Sdf s;
   const double nan = std::numeric_limits<double>::quiet_NaN();
   struct Case {
     std::vector<double> distances, weights;
@@ -82,7 +76,7 @@ TEST(ShapeDiameterStatistic, BandAroundTheMedian) {
       {{2, 3, 3.5, 4}, {1, 2, 4, 8}, (2 * 1 + 3 * 2) / 3.0},  // Q = 2.5, sigma about 0.74
   };
   for (const Case& c : cases) {
-    const double value = s.fromRays(c.distances, c.weights);
+    const double value = ShapeDiameterFromRays(c.distances, c.weights);
     if (std::isnan(c.expected))
       EXPECT_TRUE(std::isnan(value));
     else
@@ -143,20 +137,22 @@ TEST(ShapeDiameter, ReseedsTheGeneratorOnEveryCall) {
   };
   for (const Case c : {Case{0, 10}, Case{1, 7}}) {
     // Only meaningful when the clock's second does not change during the call.
-    for (int attempt = 0; attempt < 3; ++attempt) {
+    bool checked = false;
+    for (int attempt = 0; attempt < 3 && !checked; ++attempt) {
       float out = 12345.0f;
       const std::time_t before = std::time(nullptr);
       s.sdf(sphere.points.data(), sphere.numPoints(), sphere.triangles.data(), sphere.numTriangles(), &id, c.numIds,
             0.5, c.numRays, &out);
       const int next = std::rand();
       if (std::time(nullptr) != before) continue;
+      checked = true;
       std::srand(static_cast<unsigned>(before));
       for (int draw = 0; draw < 2 * c.numIds * c.numRays; ++draw) std::rand();
       EXPECT_EQ(next, std::rand()) << c.numIds << " points";
       if (c.numIds == 0) {
         EXPECT_EQ(out, 12345.0f);
       }
-      break;
     }
+    if (!checked) GTEST_SKIP() << "the clock's second changed during each of three calls";
   }
 }
