@@ -62,7 +62,9 @@ vtkSmartPointer<vtkActor> SphereGlyphs(double radius, const vtkSmartPointer<vtkG
 }  // namespace
 
 void VisualizeCurve(const vtkSmartPointer<vtkPolyData>& polyData, const vtkSmartPointer<vtkSplineFilter>& splineFilter) {
-  if (!XDisplayReachable()) {
+  // Declared first, so it is closed after the window that uses it is gone.
+  const XDisplayConnection connection;
+  if (!connection.display()) {
     // VTK's warning macros would carry this file's build path into the library.
     if (vtkObject::GetGlobalWarningDisplay())
       vtkOutputWindowDisplayWarningText("VisualizeCurve: no X display can be opened, so there is no window to show the curve in\n");
@@ -91,6 +93,7 @@ void VisualizeCurve(const vtkSmartPointer<vtkPolyData>& polyData, const vtkSmart
   renderer->AddActor(line);
   renderer->AddActor(outputPoints);
   auto window = vtkSmartPointer<vtkRenderWindow>::New();
+  window->SetDisplayId(connection.display());
   window->SetSize(1200, 1200);
   window->AddRenderer(renderer);
   auto interactor = vtkSmartPointer<vtkRenderWindowInteractor>::New();

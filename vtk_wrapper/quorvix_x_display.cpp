@@ -3,9 +3,8 @@
 // Xlib's macros (None, Bool, Status, ...) stay inside this file.
 #include <X11/Xlib.h>
 
-bool XDisplayReachable() {
-  Display* display = XOpenDisplay(nullptr);
-  if (!display) return false;
-  XCloseDisplay(display);
-  return true;
+XDisplayConnection::XDisplayConnection() : display_(XOpenDisplay(nullptr)) {}
+
+XDisplayConnection::~XDisplayConnection() {
+  if (display_) XCloseDisplay(static_cast<Display*>(display_));
 }

@@ -223,8 +223,9 @@ TEST(ShapeDiameterReference, EveryRayAndValueMatchTheBoxTreeBarItsNearMisses) {
         probe.AcceptRays(id, own, kRays, scratch);
         EXPECT_TRUE(SameValue(values[i], static_cast<float>(ShapeDiameterFromRays(scratch.distances, scratch.weights))))
             << where;
-        if (!nearMiss)
+        if (!nearMiss) {
           EXPECT_TRUE(SameValue(values[i], static_cast<float>(ShapeDiameterFromRays(distances, weights)))) << where;
+        }
       }
       // Many rays are kept, so the outcomes compared are not all drops, and near misses stay rare.
       EXPECT_GT(accepted, numIds * kRays / 4) << what;
