@@ -40,9 +40,9 @@ WorkingMesh loadMesh(const std::string& path) {
   return mesh;
 }
 
-bool saveMesh(const WorkingMesh& mesh, const std::string& path) {
+bool saveMesh(const WorkingMesh& mesh, bool builtByAnOperation, const std::string& path) {
   Mesh3Data record{0, 0, nullptr, nullptr};
-  qxmesh_from_geomesh(mesh, record);
+  qx::geometry::resultToRecord(mesh, builtByAnOperation, record);
   const std::unique_ptr<double[]> points(record.points);
   const std::unique_ptr<uint32_t[]> triangles(record.triangles);
   return writeReported(path, record);
@@ -61,6 +61,7 @@ bool uniteMeshFiles(const std::vector<std::string>& paths, const std::string& ou
   WorkingMesh accumulated;
   std::string accumulatedName;
   bool accumulatedFromInput = true;  // only input meshes so far, none a constructed result
+  bool builtByAnOperation = false;
   for (std::size_t i = 0; i < paths.size(); ++i) {
     const std::string name = "'" + paths[i] + "' (manifest line " + std::to_string(i + 1) + ")";
     WorkingMesh mesh = loadMesh(paths[i]);
@@ -84,6 +85,7 @@ bool uniteMeshFiles(const std::vector<std::string>& paths, const std::string& ou
     if (outcome.succeeded) {
       accumulated = std::move(united);
       accumulatedFromInput = accumulatedFromInput && passesInputOn;
+      builtByAnOperation = builtByAnOperation || !passesInputOn;
     } else if (outcome.refusal.operand == name) {
       reportError("left out of the union: " + name + " " + outcome.refusal.reason);
     } else if (!outcome.refusal.operand.empty() && accumulatedFromInput) {
@@ -98,7 +100,7 @@ bool uniteMeshFiles(const std::vector<std::string>& paths, const std::string& ou
       return false;
     }
   }
-  return saveMesh(accumulated, outputPath);
+  return saveMesh(accumulated, builtByAnOperation, outputPath);
 }
 
 }  // namespace

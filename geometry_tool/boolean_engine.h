@@ -34,14 +34,21 @@ struct BooleanOutcome {
 };
 
 // Returns why the engine cannot take `mesh` as an operand, or an empty string when it can.
-// An empty mesh is always acceptable: it is the neutral element.
-std::string operandDefect(const WorkingMesh& mesh);
+// Vertices that no face uses are dropped first. An empty mesh is always acceptable: it is the
+// neutral element.
+std::string operandDefect(WorkingMesh& mesh);
+
+
+// Why a result of corefinement cannot be handed back (it must be closed, manifold and bound a
+// volume from the inside), or an empty string when it can.
+std::string resultDefect(const WorkingMesh& mesh);
 
 // result = a op b, all triangles, no merging of coplanar facets. Empty operands are neutral
 // (A + 0 = A, A - 0 = A, 0 - B = 0). Refuses operands that have coordinates that are not finite,
-// are not closed, do not bound a volume, face inwards or intersect themselves near the other
-// operand, and results that would not be manifold; on a refusal `result` is left as it was. Does
-// not throw for geometric reasons.
+// are not closed, are degenerate, do not bound a volume, face inwards or intersect themselves
+// (near the other operand; input meshes also where two of their shells cross), and results that
+// resultDefect finds wanting; on a refusal `result` is left as it was. Does not throw for
+// geometric reasons.
 BooleanOutcome computeBoolean(BooleanOperation operation, Operand a, Operand b, WorkingMesh& result);
 
 // Line printed when a verbose caller reports a refusal.

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "canonical_order.h"
 #include "qx_boundary_guard.h"
 
 using qx::geometry::BooleanOperation;
@@ -72,6 +73,7 @@ void runChain(BooleanOperation operation, std::initializer_list<NamedRecord> rec
   WorkingMesh accumulated = std::move(meshes[0]);
   std::string accumulatedName = named[0].name;
   bool accumulatedFromInput = true;
+  bool builtByAnOperation = false;
   for (std::size_t i = 1; i < meshes.size(); ++i) {
     // A step with an empty operand hands an input mesh on unchanged.
     const bool stepPassesInputOn = accumulated.number_of_faces() == 0 || meshes[i].number_of_faces() == 0;
@@ -87,10 +89,11 @@ void runChain(BooleanOperation operation, std::initializer_list<NamedRecord> rec
     accumulatedName = "(" + accumulatedName + (operation == BooleanOperation::Union ? " + " : " - ") +
                       named[i].name + ")";
     accumulatedFromInput = accumulatedFromInput && stepPassesInputOn;
+    builtByAnOperation = builtByAnOperation || !stepPassesInputOn;
   }
 
   if (verbose && progressLines) printLine("FINISHED mesh_union");
-  qxmesh_from_geomesh(accumulated, out);
+  qx::geometry::resultToRecord(accumulated, builtByAnOperation, out);
   if (verbose) out.print_diagnostics("out_mesh");
 }
 
@@ -166,6 +169,21 @@ void qxmesh_from_geomesh(const WorkingMesh& mesh, Mesh3Data& record) {
   record.triangleN = uint32_t(triangleCount);
   record.points = points.release();
   record.triangles = triangles.release();
+}
+
+void qx::geometry::resultToRecord(const WorkingMesh& mesh, bool builtByAnOperation, Mesh3Data& record) {
+  if (!builtByAnOperation) {
+    qxmesh_from_geomesh(mesh, record);
+    return;
+  }
+  Mesh3Data converted{0, 0, nullptr, nullptr};
+  qxmesh_from_geomesh(mesh, converted);
+  std::unique_ptr<double[]> points(converted.points);
+  std::unique_ptr<uint32_t[]> triangles(converted.triangles);
+  putInCanonicalOrder(converted.points, converted.pointN, converted.triangles, converted.triangleN);
+  points.release();
+  triangles.release();
+  record = converted;
 }
 
 extern "C" {

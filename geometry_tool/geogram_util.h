@@ -14,6 +14,15 @@ QX_EXPORT void qxmesh_to_geomesh(const Mesh3Data& record, qx::geometry::WorkingM
 // once both arrays are filled.
 QX_EXPORT void qxmesh_from_geomesh(const qx::geometry::WorkingMesh& mesh, Mesh3Data& record);
 
+namespace qx::geometry {
+
+// A result to a record as qxmesh_from_geomesh does it; a mesh that an operation built is numbered
+// in the canonical order, so the same operands always give the same arrays. A mesh handed on
+// unchanged keeps its order.
+void resultToRecord(const WorkingMesh& mesh, bool builtByAnOperation, Mesh3Data& record);
+
+}  // namespace qx::geometry
+
 extern "C" {
 
 // out_mesh = mesh_a + mesh_b.
