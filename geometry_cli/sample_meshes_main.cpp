@@ -6,8 +6,8 @@
 #include <iostream>
 #include <string>
 
-#include "flat_mesh.h"
 #include "mesh_files.h"
+#include "sample_meshes.h"
 
 namespace {
 

@@ -3,6 +3,8 @@
 #include <CGAL/Exact_predicates_exact_constructions_kernel.h>
 #include <CGAL/Surface_mesh.h>
 
+#include <cstddef>
+#include <functional>
 #include <string>
 
 namespace qx::geometry {
@@ -53,5 +55,37 @@ BooleanOutcome computeBoolean(BooleanOperation operation, Operand a, Operand b, 
 
 // Line printed when a verbose caller reports a refusal.
 std::string describeRefusal(const Refusal& refusal);
+
+// One input of a chain of operations: its mesh, which the chain takes over, and its name.
+struct ChainInput {
+  WorkingMesh mesh;
+  std::string name;
+};
+
+// What a chain does with an input it cannot take: end there, or go on without it. An input is left
+// out only when the refusal is its own; a step that fails for another reason ends the chain.
+enum class RefusedInput { EndTheChain, LeaveItOut };
+
+// A refusal within a chain and the input it belongs to: the input refused (also an earlier one,
+// handed on unchanged so far) or, when the union so far or no single operand is at fault, the
+// input whose step failed.
+struct ChainRefusal {
+  std::size_t input;
+  Refusal refusal;  // operand: an input's name, "(a op b)" for the result so far, or empty
+  bool leftOut;     // the chain went on without the input
+};
+
+struct ChainOutcome {
+  bool succeeded = false;
+  WorkingMesh result;               // meaningful only when succeeded
+  bool builtByAnOperation = false;  // false when the result is an input handed on unchanged
+};
+
+// ((i0 op i1) op i2) op ..., exact between the steps. `input(i)` is asked for input i when the
+// chain reaches it; every refusal goes to `report` as it happens. With RefusedInput::LeaveItOut
+// an input is checked before it enters, and an empty result so far is replaced by the next input.
+ChainOutcome runBooleanChain(BooleanOperation operation, std::size_t inputCount,
+                             const std::function<ChainInput(std::size_t)>& input, RefusedInput onRefusal,
+                             const std::function<void(const ChainRefusal&)>& report);
 
 }  // namespace qx::geometry

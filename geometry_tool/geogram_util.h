@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 #include "boolean_engine.h"
 #include "mesh3_data.h"
 #include "qx_export.h"
@@ -20,6 +22,9 @@ namespace qx::geometry {
 // in the canonical order, so the same operands always give the same arrays. A mesh handed on
 // unchanged keeps its order.
 void resultToRecord(const WorkingMesh& mesh, bool builtByAnOperation, Mesh3Data& record);
+
+// One line on standard output, ended with a newline and a flush: how every line is printed here.
+void printLine(const std::string& text);
 
 }  // namespace qx::geometry
 

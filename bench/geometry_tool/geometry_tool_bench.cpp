@@ -10,7 +10,7 @@
 
 #include "boolean_engine.h"
 #include "canonical_order.h"
-#include "flat_mesh.h"
+#include "sample_meshes.h"
 #include "geogram_util.h"
 #include "library_loader.h"
 

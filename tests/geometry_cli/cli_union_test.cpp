@@ -68,7 +68,7 @@ TEST_P(GeometryCliUnion, SavesTheClosedUnionAndReportsWhatWasLeftOut) {
   EXPECT_EQ(run.err, joinedLines(expectedErrors));
   FlatMesh result;
   ASSERT_TRUE(readOff(path("out.off"), result));
-  EXPECT_TRUE(geometry::isClosedAndOriented(result.triangles.data(), result.triangleCount()));
+  EXPECT_TRUE(isClosedAndOriented(result.triangles.data(), result.triangleCount()));
   EXPECT_NEAR(geometry::enclosedVolume(result.points.data(), result.triangles.data(), result.triangleCount()),
               c.volume, 1e-12);
 }

@@ -7,7 +7,9 @@
 #include <sstream>
 #include <string>
 
+#include "closed_surface.h"
 #include "flat_mesh.h"
+#include "sample_meshes.h"
 
 namespace qx::test {
 

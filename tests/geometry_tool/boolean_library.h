@@ -7,9 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "closed_surface.h"
 #include "flat_mesh.h"
 #include "library_loader.h"
 #include "mesh3_data.h"
+#include "sample_meshes.h"
 
 namespace qx::test {
 

@@ -58,7 +58,7 @@ TEST_P(BooleanResults, ClosedWithExpectedVolumeAndNothingPrinted) {
     EXPECT_EQ(result.triangleN, uint32_t(c.triangleN));
   }
   for (uint32_t i = 0; i < 3 * result.triangleN; ++i) ASSERT_LT(result.triangles[i], result.pointN);
-  EXPECT_TRUE(geometry::isClosedAndOriented(result));
+  EXPECT_TRUE(isClosedAndOriented(result.triangles, result.triangleN));
   EXPECT_NEAR(geometry::enclosedVolume(result), c.volume, 1e-12);
 }
 
@@ -149,7 +149,7 @@ TEST(GeometryToolSpheres, UnionOfThreeAgreesWithTwoSteps) {
   runCall(booleanLibrary(), Call::Union, secondStep, stepwise.record, false);
 
   ASSERT_GT(direct.record.triangleN, 0u);
-  EXPECT_TRUE(geometry::isClosedAndOriented(direct.record));
+  EXPECT_TRUE(isClosedAndOriented(direct.record.triangles, direct.record.triangleN));
   const double volume = geometry::enclosedVolume(direct.record);
   const double oneSphere =
       geometry::enclosedVolume(spheres[0].points.data(), spheres[0].triangles.data(), spheres[0].triangleCount());

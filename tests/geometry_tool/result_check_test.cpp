@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "boolean_engine.h"
-#include "flat_mesh.h"
 #include "geogram_util.h"
+#include "sample_meshes.h"
 
 namespace qx::test {
 namespace {

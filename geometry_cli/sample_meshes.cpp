@@ -1,15 +1,8 @@
-#include "flat_mesh.h"
+#include "sample_meshes.h"
 
-#include <algorithm>
 #include <cmath>
-#include <utility>
 
 namespace qx::geometry {
-
-Mesh3Data FlatMesh::record() {
-  return Mesh3Data{pointCount(), triangleCount(), points.empty() ? nullptr : points.data(),
-                   triangles.empty() ? nullptr : triangles.data()};
-}
 
 FlatMesh cube(std::array<double, 3> minCorner, double size) {
   FlatMesh mesh;
@@ -81,21 +74,5 @@ double enclosedVolume(const double* points, const uint32_t* triangles, uint32_t 
 double enclosedVolume(const Mesh3Data& record) {
   return enclosedVolume(record.points, record.triangles, record.triangleN);
 }
-
-bool isClosedAndOriented(const uint32_t* triangles, uint32_t triangleCount) {
-  std::vector<std::pair<uint32_t, uint32_t>> directed;
-  directed.reserve(3 * std::size_t(triangleCount));
-  for (std::size_t t = 0; t < triangleCount; ++t) {
-    for (int k = 0; k < 3; ++k) directed.emplace_back(triangles[3 * t + k], triangles[3 * t + (k + 1) % 3]);
-  }
-  std::sort(directed.begin(), directed.end());
-  if (std::adjacent_find(directed.begin(), directed.end()) != directed.end()) return false;
-  for (const auto& [from, to] : directed) {
-    if (!std::binary_search(directed.begin(), directed.end(), std::make_pair(to, from))) return false;
-  }
-  return true;
-}
-
-bool isClosedAndOriented(const Mesh3Data& record) { return isClosedAndOriented(record.triangles, record.triangleN); }
 
 }  // namespace qx::geometry
