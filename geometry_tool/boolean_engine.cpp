@@ -13,7 +13,6 @@
 
 #include "crossing_shells.h"
 #include "degeneracies.h"
-#include "double_points.h"
 
 namespace qx::geometry {
 
@@ -73,14 +72,6 @@ bool hasNonManifoldVertex(const WorkingMesh& mesh) {
   return false;
 }
 
-// Shells of an input mesh that cross each other far from the other operand would pass corefinement
-// unnoticed. A result of an earlier operation is not checked: its shells may touch at a point,
-// which corefinement refuses only where it matters, near the other operand.
-bool inputShellsCross(const WorkingMesh& mesh) {
-  const auto points = doublePoints(mesh);
-  return points && hasCrossingShells(mesh, *points);
-}
-
 }  // namespace
 
 std::string resultDefect(const WorkingMesh& mesh) {
@@ -108,7 +99,10 @@ std::string operandDefect(WorkingMesh& mesh) {
 BooleanOutcome computeBoolean(BooleanOperation operation, Operand a, Operand b, WorkingMesh& result) {
   for (const Operand* operand : {&a, &b}) {
     std::string defect = operandDefect(operand->mesh);
-    if (defect.empty() && operand->fromInput && inputShellsCross(operand->mesh)) defect = "intersects itself";
+    // Shells of an input mesh that cross each other far from the other operand would pass
+    // corefinement unnoticed. A result of an earlier operation is not checked: its shells may
+    // touch at a point, which corefinement refuses only where it matters, near the other operand.
+    if (defect.empty() && operand->fromInput && hasCrossingShells(operand->mesh)) defect = "intersects itself";
     if (!defect.empty()) return refused(operand->name, std::move(defect));
   }
 

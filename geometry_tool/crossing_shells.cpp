@@ -4,6 +4,9 @@
 #include <CGAL/box_intersection_d.h>
 
 #include <cstddef>
+#include <vector>
+
+#include "double_points.h"
 
 namespace qx::geometry {
 
@@ -20,9 +23,35 @@ FastKernel::Triangle_3 triangleOf(const WorkingMesh& mesh, const std::vector<Fas
 
 struct Met {};  // ends the box search at the first meeting
 
+// Whether every face can be reached from the first across edges: the common case, told apart far
+// more cheaply than by labelling the components.
+bool isOneShell(const WorkingMesh& mesh) {
+  if (mesh.number_of_faces() == 0) return true;
+  std::vector<bool> reached(mesh.num_faces(), false);
+  std::vector<Face> todo = {*mesh.faces().begin()};
+  reached[todo.back()] = true;
+  std::size_t count = 1;
+  while (!todo.empty()) {
+    const Face f = todo.back();
+    todo.pop_back();
+    for (const auto h : CGAL::halfedges_around_face(mesh.halfedge(f), mesh)) {
+      const Face neighbour = mesh.face(mesh.opposite(h));
+      if (neighbour == WorkingMesh::null_face() || reached[neighbour]) continue;
+      reached[neighbour] = true;
+      ++count;
+      todo.push_back(neighbour);
+    }
+  }
+  return count == mesh.number_of_faces();
+}
+
 }  // namespace
 
-bool hasCrossingShells(const WorkingMesh& mesh, const std::vector<FastKernel::Point_3>& points) {
+bool hasCrossingShells(const WorkingMesh& mesh) {
+  if (isOneShell(mesh)) return false;
+  const auto doubles = doublePoints(mesh);
+  if (!doubles) return false;
+  const std::vector<FastKernel::Point_3>& points = *doubles;
   std::vector<std::size_t> shellOf(mesh.num_faces(), 0);
   const std::size_t shells = PMP::connected_components(mesh, CGAL::make_property_map(shellOf));
   if (shells < 2) return false;

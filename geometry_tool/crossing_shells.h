@@ -4,14 +4,12 @@
 // Corefinement notices a crossing only near the other operand; one far from it would come out as
 // a result that crosses itself. A full self-intersection test of every operand costs a quarter of
 // the union; this one costs next to nothing for an operand of one shell.
-#include <vector>
-
-#include "double_points.h"
+#include "boolean_engine.h"
 
 namespace qx::geometry {
 
-// Whether triangles of two different connected pieces of `mesh` meet. `points` are the mesh's
-// points as doublePoints gives them.
-bool hasCrossingShells(const WorkingMesh& mesh, const std::vector<FastKernel::Point_3>& points);
+// Whether triangles of two different connected pieces of `mesh` meet. Only for a mesh of doubles
+// (doublePoints); false for any other.
+bool hasCrossingShells(const WorkingMesh& mesh);
 
 }  // namespace qx::geometry

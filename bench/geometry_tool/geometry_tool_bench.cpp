@@ -10,6 +10,7 @@
 
 #include "boolean_engine.h"
 #include "canonical_order.h"
+#include "crossing_shells.h"
 #include "sample_meshes.h"
 #include "geogram_util.h"
 #include "library_loader.h"
@@ -116,6 +117,15 @@ void BM_OperandChecks(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(qx::geometry::operandDefect(ma));
 }
 BENCHMARK(BM_OperandChecks)->Arg(800000)->Unit(benchmark::kMillisecond);
+
+// The test for crossing shells that runs on every input operand, on one sphere (one shell).
+void BM_CrossingShellsTest(benchmark::State& state) {
+  FlatMesh a = sphere(kCenters[0], state.range(0));
+  WorkingMesh ma;
+  qxmesh_to_geomesh(a.record(), ma);
+  for (auto _ : state) benchmark::DoNotOptimize(qx::geometry::hasCrossingShells(ma));
+}
+BENCHMARK(BM_CrossingShellsTest)->Arg(800000)->Unit(benchmark::kMillisecond);
 
 // A full self-intersection test of one sphere, on all cores where TBB is there: what refusing every
 // self-intersecting operand would cost (the engine checks only where an operand's shells cross).
