@@ -38,6 +38,13 @@ FlatMesh sphere(std::array<double, 3> center, int64_t triangles) {
 
 const std::array<double, 3> kCenters[3] = {{0, 0, 0}, {0.5, 0.3, 0.2}, {0.2, 0.6, -0.3}};
 
+// The first sphere as a working mesh.
+WorkingMesh workingSphere(int64_t triangles) {
+  WorkingMesh mesh;
+  qxmesh_to_geomesh(sphere(kCenters[0], triangles).record(), mesh);
+  return mesh;
+}
+
 // The exact union of the first two spheres.
 WorkingMesh unionOfTwoSpheres(int64_t triangles) {
   FlatMesh a = sphere(kCenters[0], triangles), b = sphere(kCenters[1], triangles);
@@ -111,18 +118,14 @@ BENCHMARK(BM_EngineUnionOfTwoSpheres)->Arg(800000)->Unit(benchmark::kMillisecond
 
 // The operand checks that run before every operation, on one sphere.
 void BM_OperandChecks(benchmark::State& state) {
-  FlatMesh a = sphere(kCenters[0], state.range(0));
-  WorkingMesh ma;
-  qxmesh_to_geomesh(a.record(), ma);
+  WorkingMesh ma = workingSphere(state.range(0));
   for (auto _ : state) benchmark::DoNotOptimize(qx::geometry::operandDefect(ma));
 }
 BENCHMARK(BM_OperandChecks)->Arg(800000)->Unit(benchmark::kMillisecond);
 
 // The test for crossing shells that runs on every input operand, on one sphere (one shell).
 void BM_CrossingShellsTest(benchmark::State& state) {
-  FlatMesh a = sphere(kCenters[0], state.range(0));
-  WorkingMesh ma;
-  qxmesh_to_geomesh(a.record(), ma);
+  WorkingMesh ma = workingSphere(state.range(0));
   for (auto _ : state) benchmark::DoNotOptimize(qx::geometry::hasCrossingShells(ma));
 }
 BENCHMARK(BM_CrossingShellsTest)->Arg(800000)->Unit(benchmark::kMillisecond);
@@ -130,9 +133,7 @@ BENCHMARK(BM_CrossingShellsTest)->Arg(800000)->Unit(benchmark::kMillisecond);
 // A full self-intersection test of one sphere, on all cores where TBB is there: what refusing every
 // self-intersecting operand would cost (the engine checks only where an operand's shells cross).
 void BM_FullSelfIntersectionTest(benchmark::State& state) {
-  FlatMesh a = sphere(kCenters[0], state.range(0));
-  WorkingMesh ma;
-  qxmesh_to_geomesh(a.record(), ma);
+  WorkingMesh ma = workingSphere(state.range(0));
   std::vector<Fast::Point_3> points;
   for (const auto v : ma.vertices()) points.push_back(CGAL::Point_3<Fast>(CGAL::to_double(ma.point(v).x()),
       CGAL::to_double(ma.point(v).y()), CGAL::to_double(ma.point(v).z())));
