@@ -12,13 +12,15 @@
 #include "boolean_engine.h"
 #include "flat_mesh.h"
 #include "geogram_util.h"
+#include "manifest_union.h"
 #include "mesh_files.h"
 
 using qx::geometry::WorkingMesh;
 
 namespace {
 
-void printLine(const std::string& text) { std::cout << text << std::endl; }
+using qx::geometry::printLine;
+
 void reportError(const std::string& text) { std::cerr << "ERROR: " << text << std::endl; }
 
 // A mesh file's triangles; empty (and reported) when it cannot be read.
@@ -40,9 +42,9 @@ WorkingMesh loadMesh(const std::string& path) {
   return mesh;
 }
 
-bool saveMesh(const WorkingMesh& mesh, const std::string& path) {
+bool saveMesh(const WorkingMesh& mesh, bool builtByAnOperation, const std::string& path) {
   Mesh3Data record{0, 0, nullptr, nullptr};
-  qxmesh_from_geomesh(mesh, record);
+  qx::geometry::resultToRecord(mesh, builtByAnOperation, record);
   const std::unique_ptr<double[]> points(record.points);
   const std::unique_ptr<uint32_t[]> triangles(record.triangles);
   return writeReported(path, record);
@@ -53,52 +55,29 @@ bool copyMeshFile(const std::string& inputPath, const std::string& outputPath) {
   return writeReported(outputPath, readReported(inputPath).record());
 }
 
+std::string inputName(const std::vector<std::string>& paths, std::size_t i) {
+  return "'" + paths[i] + "' (manifest line " + std::to_string(i + 1) + ")";
+}
+
 // ((m1 + m2) + m3) + ... kept exact between the steps and rounded once, when saved. A mesh that
 // cannot be read takes part as an empty mesh; one the engine refuses is reported and left out.
 // False when nothing could be united or saved.
 bool uniteMeshFiles(const std::vector<std::string>& paths, const std::string& outputPath) {
   if (paths.size() == 1) return copyMeshFile(paths[0], outputPath);
-  WorkingMesh accumulated;
-  std::string accumulatedName;
-  bool accumulatedFromInput = true;  // only input meshes so far, none a constructed result
-  for (std::size_t i = 0; i < paths.size(); ++i) {
-    const std::string name = "'" + paths[i] + "' (manifest line " + std::to_string(i + 1) + ")";
-    WorkingMesh mesh = loadMesh(paths[i]);
-    const std::string defect = qx::geometry::operandDefect(mesh);
-    if (!defect.empty()) {
-      reportError("left out of the union: " + name + " " + defect);
-      continue;
-    }
-    // Nothing united yet (or only empty meshes): this mesh starts the union under its own name.
-    if (accumulated.number_of_faces() == 0) {
-      accumulated = std::move(mesh);
-      accumulatedName = name;
-      continue;
-    }
-
-    const bool passesInputOn = mesh.number_of_faces() == 0;  // the union so far is handed on unchanged
-    WorkingMesh united;
-    const qx::geometry::BooleanOutcome outcome = qx::geometry::computeBoolean(
-        qx::geometry::BooleanOperation::Union, {accumulated, accumulatedName, accumulatedFromInput},
-        {mesh, name, true}, united);
-    if (outcome.succeeded) {
-      accumulated = std::move(united);
-      accumulatedFromInput = accumulatedFromInput && passesInputOn;
-    } else if (outcome.refusal.operand == name) {
-      reportError("left out of the union: " + name + " " + outcome.refusal.reason);
-    } else if (!outcome.refusal.operand.empty() && accumulatedFromInput) {
-      // The first mesh itself intersects itself; neither mesh was changed by the attempt.
-      reportError("left out of the union: " + outcome.refusal.operand + " " + outcome.refusal.reason);
-      accumulated = std::move(mesh);
-      accumulatedName = name;
-    } else {
-      // The result would not be manifold, or the union so far touches itself where this mesh meets it.
-      const std::string subject = outcome.refusal.operand.empty() ? "" : "the union so far ";
-      reportError("union failed at " + name + ": " + subject + outcome.refusal.reason);
-      return false;
-    }
-  }
-  return saveMesh(accumulated, outputPath);
+  const qx::geometry::ChainOutcome chain = qx::geometry::runBooleanChain(
+      qx::geometry::BooleanOperation::Union, paths.size(),
+      [&paths](std::size_t i) { return qx::geometry::ChainInput{loadMesh(paths[i]), inputName(paths, i)}; },
+      qx::geometry::RefusedInput::LeaveItOut, [&paths](const qx::geometry::ChainRefusal& refused) {
+        const qx::geometry::Refusal& refusal = refused.refusal;
+        if (refused.leftOut) {
+          reportError("left out of the union: " + inputName(paths, refused.input) + " " + refusal.reason);
+        } else {
+          // The result would not be manifold, or the union so far touches itself where this mesh meets it.
+          const std::string subject = refusal.operand.empty() ? "" : "the union so far ";
+          reportError("union failed at " + inputName(paths, refused.input) + ": " + subject + refusal.reason);
+        }
+      });
+  return chain.succeeded && saveMesh(chain.result, chain.builtByAnOperation, outputPath);
 }
 
 }  // namespace
@@ -127,13 +106,14 @@ bool combine_meshes(const std::string& manifestPath, const std::string& outputPa
   return uniteMeshFiles(paths, outputPath);
 }
 
-// Developer self-test, called by nothing: A.stl + B.stl in `folder` saved as C.stl there.
+// Nothing in the program calls it; its test does.
 void test_boolean_operation(const std::string& folder) {
   printLine("test_boolean_operation() STARTED");
   uniteMeshFiles({folder + "/A.stl", folder + "/B.stl"}, folder + "/C.stl");
   printLine("test_boolean_operation() FINISHED");
 }
 
+#ifndef QX_GEOMETRY_CLI_WITHOUT_MAIN
 int main(int argc, char** argv) {
   if (argc != 4 || std::strcmp(argv[1], "--combine_meshes") != 0) return 0;
   printLine("COMBINING MESHES");
@@ -147,3 +127,4 @@ int main(int argc, char** argv) {
   }
   return 1;
 }
+#endif  // QX_GEOMETRY_CLI_WITHOUT_MAIN

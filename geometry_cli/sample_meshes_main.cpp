@@ -6,9 +6,9 @@
 #include <iostream>
 #include <string>
 
-#include "flat_mesh.h"
 #include "mesh_files.h"
 #include "mesh_measures.h"
+#include "sample_meshes.h"
 
 namespace {
 

@@ -11,18 +11,16 @@
 #include <utility>
 #include <vector>
 
+#include "canonical_order.h"
 #include "qx_boundary_guard.h"
 
 using qx::geometry::BooleanOperation;
-using qx::geometry::BooleanOutcome;
 using qx::geometry::WorkingMesh;
 
 namespace {
 
 // 3 * count must fit the record's unsigned 32-bit arithmetic.
 constexpr uint32_t kMaxRecordCount = std::numeric_limits<uint32_t>::max() / 3;
-
-void printLine(const std::string& text) { std::cout << text << std::endl; }
 
 // "name(a,b,c) (d,e,f) ... " in the stream's default format (six significant digits for
 // coordinates), whatever the host did to std::cout.
@@ -66,37 +64,28 @@ void runChain(BooleanOperation operation, std::initializer_list<NamedRecord> rec
   if (verbose) {
     for (const NamedRecord& named : records) named.record->print_diagnostics(named.name);
   }
-  if (verbose && progressLines) printLine("RUNNING mesh_union");
+  if (verbose && progressLines) qx::geometry::printLine("RUNNING mesh_union");
 
   const NamedRecord* named = records.begin();
-  WorkingMesh accumulated = std::move(meshes[0]);
-  std::string accumulatedName = named[0].name;
-  bool accumulatedFromInput = true;
-  for (std::size_t i = 1; i < meshes.size(); ++i) {
-    // A step with an empty operand hands an input mesh on unchanged.
-    const bool stepPassesInputOn = accumulated.number_of_faces() == 0 || meshes[i].number_of_faces() == 0;
-    WorkingMesh stepResult;
-    const BooleanOutcome outcome =
-        qx::geometry::computeBoolean(operation, {accumulated, accumulatedName, accumulatedFromInput},
-                                     {meshes[i], named[i].name, true}, stepResult);
-    if (!outcome.succeeded) {
-      if (verbose) printLine(qx::geometry::describeRefusal(outcome.refusal));
-      return;
-    }
-    accumulated = std::move(stepResult);
-    accumulatedName = "(" + accumulatedName + (operation == BooleanOperation::Union ? " + " : " - ") +
-                      named[i].name + ")";
-    accumulatedFromInput = accumulatedFromInput && stepPassesInputOn;
-  }
+  qx::geometry::ChainOutcome chain = qx::geometry::runBooleanChain(
+      operation, meshes.size(),
+      [&](std::size_t i) { return qx::geometry::ChainInput{std::move(meshes[i]), named[i].name}; },
+      qx::geometry::RefusedInput::EndTheChain, [verbose](const qx::geometry::ChainRefusal& refused) {
+        if (verbose) qx::geometry::printLine(qx::geometry::describeRefusal(refused.refusal));
+      });
+  if (!chain.succeeded) return;
 
-  if (verbose && progressLines) printLine("FINISHED mesh_union");
-  qxmesh_from_geomesh(accumulated, out);
+  if (verbose && progressLines) qx::geometry::printLine("FINISHED mesh_union");
+  qx::geometry::resultToRecord(chain.result, chain.builtByAnOperation, out);
   if (verbose) out.print_diagnostics("out_mesh");
 }
 
 }  // namespace
 
+void qx::geometry::printLine(const std::string& text) { std::cout << text << std::endl; }
+
 void Mesh3Data::print_diagnostics(const std::string& label) const {
+  using qx::geometry::printLine;
   const std::string rule(80, '-');
   printLine("");
   printLine(rule);
@@ -166,6 +155,21 @@ void qxmesh_from_geomesh(const WorkingMesh& mesh, Mesh3Data& record) {
   record.triangleN = uint32_t(triangleCount);
   record.points = points.release();
   record.triangles = triangles.release();
+}
+
+void qx::geometry::resultToRecord(const WorkingMesh& mesh, bool builtByAnOperation, Mesh3Data& record) {
+  if (!builtByAnOperation) {
+    qxmesh_from_geomesh(mesh, record);
+    return;
+  }
+  Mesh3Data converted{0, 0, nullptr, nullptr};
+  qxmesh_from_geomesh(mesh, converted);
+  std::unique_ptr<double[]> points(converted.points);
+  std::unique_ptr<uint32_t[]> triangles(converted.triangles);
+  putInCanonicalOrder(converted.points, converted.pointN, converted.triangles, converted.triangleN);
+  points.release();
+  triangles.release();
+  record = converted;
 }
 
 extern "C" {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 #include "boolean_engine.h"
 #include "mesh3_data.h"
 #include "qx_export.h"
@@ -13,6 +15,18 @@ QX_EXPORT void qxmesh_to_geomesh(const Mesh3Data& record, qx::geometry::WorkingM
 // when empty) whose earlier addresses are overwritten without release. The record is written only
 // once both arrays are filled.
 QX_EXPORT void qxmesh_from_geomesh(const qx::geometry::WorkingMesh& mesh, Mesh3Data& record);
+
+namespace qx::geometry {
+
+// A result to a record as qxmesh_from_geomesh does it; a mesh that an operation built is numbered
+// in the canonical order, so the same operands always give the same arrays. A mesh handed on
+// unchanged keeps its order.
+void resultToRecord(const WorkingMesh& mesh, bool builtByAnOperation, Mesh3Data& record);
+
+// One line on standard output, ended with a newline and a flush: how every line is printed here.
+void printLine(const std::string& text);
+
+}  // namespace qx::geometry
 
 extern "C" {
 

@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "boolean_engine.h"
-#include "flat_mesh.h"
 #include "geogram_util.h"
 #include "mesh_files.h"
+#include "sample_meshes.h"
 
 namespace {
 
@@ -54,14 +54,11 @@ std::vector<WorkingMesh> loadAll() {
 }
 
 WorkingMesh uniteAll(std::vector<WorkingMesh>& meshes) {
-  WorkingMesh accumulated = std::move(meshes[0]);
-  for (int i = 1; i < kSpheres; ++i) {
-    WorkingMesh united;
-    qx::geometry::computeBoolean(qx::geometry::BooleanOperation::Union, {accumulated, "union", i == 1},
-                                 {meshes[i], "sphere", true}, united);
-    accumulated = std::move(united);
-  }
-  return accumulated;
+  return qx::geometry::runBooleanChain(
+             qx::geometry::BooleanOperation::Union, meshes.size(),
+             [&meshes](std::size_t i) { return qx::geometry::ChainInput{std::move(meshes[i]), "sphere " + std::to_string(i)}; },
+             qx::geometry::RefusedInput::EndTheChain, [](const qx::geometry::ChainRefusal&) {})
+      .result;
 }
 
 void BM_Load(benchmark::State& state) {

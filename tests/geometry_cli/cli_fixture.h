@@ -3,6 +3,8 @@
 // A scratch folder holding the fixture meshes in several formats, and the driver run on manifests.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <limits>
 #include <string>
@@ -39,6 +41,14 @@ class GeometryCliFixture : public testing::Test {
     writeText(path("infinite.stl"), binaryStlBytes(infinite));
     writeText(path("quarter.off"), offText(unitCube(.25, .25, .25)));
     writeText(path("self.obj"), objText(geometry::concatenated(unitCube(), unitCube(.5, .5, .5))));
+    // Meets only the first cube of self.obj, far from where its two cubes cross.
+    writeText(path("far.off"), offText(unitCube(-.75, -.75, -.75)));
+    FlatMesh extraPoint = unitCube(.25, -.625, .375);
+    extraPoint.points.insert(extraPoint.points.end(), {7, 8, 9});
+    writeText(path("extra_point.obj"), objText(extraPoint));  // one `v` line that no face uses
+    FlatMesh collapsed = unitCube();
+    std::copy_n(&collapsed.points[3 * 4], 3, &collapsed.points[3 * 5]);
+    writeText(path("degenerate.off"), offText(geometry::concatenated(collapsed, unitCube())));
   }
 
   std::string path(const std::string& name) const { return dir_ + "/" + name; }

@@ -35,6 +35,13 @@ std::vector<UnionCase> unionCases() {
        {"ERROR: left out of the union: '{dir}/self.obj' (manifest line 2) intersects itself"}},
       {"SelfIntersectingFirstMeshLeftOut", {"self.obj", "quarter.off"}, true, 1.0,
        {"ERROR: left out of the union: '{dir}/self.obj' (manifest line 1) intersects itself"}},
+      {"SelfIntersectingMeshFarFromTheOtherLeftOut", {"far.off", "self.obj"}, true, 1.0,
+       {"ERROR: left out of the union: '{dir}/self.obj' (manifest line 2) intersects itself"}},
+      {"SelfIntersectingFirstMeshFarFromTheOtherLeftOut", {"self.obj", "far.off"}, true, 1.0,
+       {"ERROR: left out of the union: '{dir}/self.obj' (manifest line 1) intersects itself"}},
+      {"DegenerateMeshLeftOut", {"a.off", "degenerate.off", "b_ascii.stl"}, true, 1.875,
+       {"ERROR: left out of the union: '{dir}/degenerate.off' (manifest line 2) has an edge of zero length"}},
+      {"UnusedVertexIgnored", {"a.off", "b_ascii.stl", "extra_point.obj"}, true, 2.69921875, {}},
       {"SelfIntersectingMeshAfterAnUnreadableOne", {"missing.obj", "self.obj", "quarter.off"}, true, 1.0,
        {"ERROR: failed to load mesh file: {dir}/missing.obj",
         "ERROR: left out of the union: '{dir}/self.obj' (manifest line 2) intersects itself"}},
@@ -68,6 +75,16 @@ TEST_P(GeometryCliUnion, SavesTheClosedUnionAndReportsWhatWasLeftOut) {
 
 INSTANTIATE_TEST_SUITE_P(GeometryCli, GeometryCliUnion, testing::ValuesIn(unionCases()),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A vertex that no face uses changes nothing: the saved union is the same file byte for byte.
+TEST_F(GeometryCliFixture, UnusedVertexGivesTheSameFileAsWithout) {
+  const ProgramRun withExtra =
+      runCli({"--combine_meshes", writeManifest({"a.off", "b_ascii.stl", "extra_point.obj"}), path("extra.off")});
+  const ProgramRun plain = runCli({"--combine_meshes", writeManifest({"a.off", "b_ascii.stl", "c.obj"}), path("plain.off")});
+  ASSERT_EQ(withExtra.status, 0) << withExtra.err;
+  ASSERT_EQ(plain.status, 0) << plain.err;
+  EXPECT_EQ(fileText(path("extra.off")), fileText(path("plain.off")));
+}
 
 // No path to start from, a union that cannot be made sound, or a failed save: status 1 and no file.
 struct FailureCase {

@@ -7,7 +7,9 @@
 #include <sstream>
 #include <string>
 
+#include "mesh_measures.h"
 #include "flat_mesh.h"
+#include "sample_meshes.h"
 
 namespace qx::test {
 

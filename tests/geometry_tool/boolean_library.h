@@ -11,6 +11,7 @@
 #include "library_loader.h"
 #include "mesh3_data.h"
 #include "mesh_measures.h"
+#include "sample_meshes.h"
 
 namespace qx::test {
 

@@ -1,6 +1,8 @@
 // The output record: conversions that keep the mesh as it was, fresh arrays on every call, and
 // calls from several threads at once.
+#include <cstdint>
 #include <cstring>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -85,6 +87,36 @@ TEST(GeometryToolRecord, ConcurrentCallsGiveIndependentResults) {
   }
   for (std::thread& thread : threads) thread.join();
   for (int i = 0; i < kThreads; ++i) EXPECT_NEAR(volumes[i], 2.69921875, 1e-12) << "thread " << i;
+}
+
+// The order in which corefinement builds a result depends on the heap and the thread; the result's
+// arrays must not.
+TEST(GeometryToolRecord, SameOperandsGiveTheSameArraysOnAnyThreadAfterAnyHeapUse) {
+  const FlatMesh a = geometry::uvSphere({0, 0, 0}, 1, 24, 48), b = geometry::uvSphere({0.7, 0.1, 0}, 1, 24, 48);
+  const auto unite = [&a, &b](std::vector<uint8_t>& bytes) {
+    std::vector<FlatMesh> operands = {a, b};
+    OwnedResult out;
+    runCall(booleanLibrary(), Call::Union, operands, out.record, false);
+    const auto* points = reinterpret_cast<const uint8_t*>(out.record.points);
+    const auto* triangles = reinterpret_cast<const uint8_t*>(out.record.triangles);
+    bytes.assign(points, points + 3 * sizeof(double) * out.record.pointN);
+    bytes.insert(bytes.end(), triangles, triangles + 3 * sizeof(uint32_t) * out.record.triangleN);
+  };
+  std::vector<uint8_t> first;
+  unite(first);
+  ASSERT_FALSE(first.empty());
+
+  for (int round = 1; round <= 8; ++round) {
+    std::vector<uint8_t> again;
+    std::thread([&unite, &again, round] {
+      // Blocks of assorted sizes, every other one freed, leave the heap in another state.
+      std::vector<std::unique_ptr<char[]>> churn;
+      for (int k = 0; k < 2000 * round; ++k) churn.emplace_back(new char[16 + k % 400]);
+      for (std::size_t k = 0; k < churn.size(); k += 2) churn[k].reset();
+      unite(again);
+    }).join();
+    EXPECT_TRUE(again == first) << "round " << round;
+  }
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 // Results of the three entry points: closed, outward-facing, with the exact expected volume.
+#include <cstring>
 #include <vector>
 
 #include "boolean_library.h"
@@ -62,6 +63,70 @@ TEST_P(BooleanResults, ClosedWithExpectedVolumeAndNothingPrinted) {
 }
 
 INSTANTIATE_TEST_SUITE_P(GeometryTool, BooleanResults, testing::ValuesIn(resultCases()), CaseName());
+
+// Vertices that no triangle uses are ordinary in host meshes: the operation ignores them and gives
+// the same arrays as for the operands without them.
+FlatMesh withPoint(FlatMesh mesh, double x, double y, double z) {
+  mesh.points.insert(mesh.points.end(), {x, y, z});
+  return mesh;
+}
+
+FlatMesh withPointFirst(FlatMesh mesh) {
+  mesh.points.insert(mesh.points.begin(), {0.5, 0.5, 0.5});
+  for (uint32_t& index : mesh.triangles) ++index;
+  return mesh;
+}
+
+// The intake leaves out a triangle that names a missing vertex; its one existing corner of its own
+// is then used by nothing.
+FlatMesh withOrphanedVertex(FlatMesh mesh) {
+  mesh = withPoint(mesh, 2, 2, 2);
+  mesh.triangles.insert(mesh.triangles.end(), {mesh.pointCount() - 1, 0, mesh.pointCount()});
+  return mesh;
+}
+
+struct UnusedVertexCase {
+  const char* name;
+  Call call;
+  std::vector<FlatMesh> operands;  // with unused vertices
+  std::vector<FlatMesh> plain;     // the same without them
+};
+
+std::vector<UnusedVertexCase> unusedVertexCases() {
+  const FlatMesh none;
+  return {
+      {"CubePlusOnePoint", Call::Union, {withPoint(unitCube(), 5, 5, 5), unitCube(.5, .5, .5)},
+       {unitCube(), unitCube(.5, .5, .5)}},
+      {"PointBelowEverything", Call::Union, {unitCube(), withPoint(unitCube(.5, .5, .5), -5, -5, -5)},
+       {unitCube(), unitCube(.5, .5, .5)}},
+      {"PointNumberedFirst", Call::Difference, {withPointFirst(unitCube()), withPointFirst(unitCube(.5, .5, .5))},
+       {unitCube(), unitCube(.5, .5, .5)}},
+      {"VertexOrphanedByADroppedTriangle", Call::UnionOfThree,
+       {unitCube(), unitCube(.5, .5, .5), withOrphanedVertex(unitCube(.25, -.625, .375))},
+       {unitCube(), unitCube(.5, .5, .5), unitCube(.25, -.625, .375)}},
+      {"BesideAnEmptyOperand", Call::Union, {withPoint(unitCube(), 5, 5, 5), none}, {unitCube(), none}},
+      {"OnlyUnusedVertices", Call::Difference, {unitCube(), FlatMesh{{1, 2, 3, 4, 5, 6}, {}}}, {unitCube(), none}},
+  };
+}
+
+class UnusedVertices : public testing::TestWithParam<UnusedVertexCase> {};
+
+TEST_P(UnusedVertices, AreIgnored) {
+  UnusedVertexCase c = GetParam();
+  OwnedResult withUnused, plain;
+  runCall(booleanLibrary(), c.call, c.operands, withUnused.record, false);
+  runCall(booleanLibrary(), c.call, c.plain, plain.record, false);
+
+  ASSERT_NE(plain.record.triangleN, 0u);
+  ASSERT_EQ(withUnused.record.pointN, plain.record.pointN);
+  ASSERT_EQ(withUnused.record.triangleN, plain.record.triangleN);
+  EXPECT_EQ(std::memcmp(withUnused.record.points, plain.record.points, 3 * sizeof(double) * plain.record.pointN), 0);
+  EXPECT_EQ(std::memcmp(withUnused.record.triangles, plain.record.triangles,
+                        3 * sizeof(uint32_t) * plain.record.triangleN),
+            0);
+}
+
+INSTANTIATE_TEST_SUITE_P(GeometryTool, UnusedVertices, testing::ValuesIn(unusedVertexCases()), CaseName());
 
 // Spheres meet along curves whose points are not doubles. The union of three keeps the exact
 // intermediate; two calls of the union of two round in between. Both give one closed surface of

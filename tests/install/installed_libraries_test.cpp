@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "flat_mesh.h"
 #include "library_loader.h"
 #include "mesh3_data.h"
 #include "mesh_measures.h"
+#include "sample_meshes.h"
 #ifndef QX_BOOLEAN_ONLY
 #include "conformal_flatten.h"
 #include "image_classifier_export.h"

@@ -1,23 +1,12 @@
 #pragma once
 
-// Triangle meshes as plain arrays, for sample data, tests and benchmarks. Not part of the library.
+// Sample meshes built in code, for the driver's sample generator, the tests and the benchmarks.
 #include <array>
 #include <cstdint>
-#include <vector>
 
-#include "mesh3_data.h"
+#include "flat_mesh.h"
 
 namespace qx::geometry {
-
-struct FlatMesh {
-  std::vector<double> points;      // x y z per vertex
-  std::vector<uint32_t> triangles;  // three vertex indices per triangle
-
-  uint32_t pointCount() const { return uint32_t(points.size() / 3); }
-  uint32_t triangleCount() const { return uint32_t(triangles.size() / 3); }
-  // A record that reads this mesh's arrays (null arrays when empty).
-  Mesh3Data record();
-};
 
 // Axis-aligned cube with outward-facing triangles.
 FlatMesh cube(std::array<double, 3> minCorner, double size);

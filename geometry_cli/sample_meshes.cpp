@@ -1,13 +1,8 @@
-#include "flat_mesh.h"
+#include "sample_meshes.h"
 
 #include <cmath>
 
 namespace qx::geometry {
-
-Mesh3Data FlatMesh::record() {
-  return Mesh3Data{pointCount(), triangleCount(), points.empty() ? nullptr : points.data(),
-                   triangles.empty() ? nullptr : triangles.data()};
-}
 
 FlatMesh cube(std::array<double, 3> minCorner, double size) {
   FlatMesh mesh;
