@@ -137,6 +137,7 @@ bool isColour(const std::vector<double>& numbers, std::size_t first) {
 struct OffLayout {
   bool colours = false;
   bool normals = false;
+  bool homogeneous = false;  // a fourth coordinate w divides the other three
   bool binary = false;
   std::int64_t points = 0;
   std::int64_t faces = 0;
@@ -145,13 +146,18 @@ struct OffLayout {
 std::optional<OffLayout> readHeader(OffCursor& in) {
   OffLayout layout;
   in.skipSpaceAndComments();
-  const std::string_view keyword = in.keyword();
-  // Texture, homogeneous, n-dimensional and skeleton forms are read through entries the reader
-  // never counted.
-  if (keyword == "COFF") layout.colours = true;
-  else if (keyword == "NOFF") layout.normals = true;
-  else if (keyword == "CNOFF") layout.colours = layout.normals = true;
-  else if (keyword != "OFF") return std::nullopt;
+  std::string_view keyword = in.keyword();
+  // The reader's prefixes in its order: colours, normals, homogeneous coordinates. Texture ("ST"),
+  // n-dimensional and skeleton forms are read through entries the reader never counted.
+  auto prefix = [&keyword](char letter) {
+    const bool found = !keyword.empty() && keyword[0] == letter;
+    if (found) keyword.remove_prefix(1);
+    return found;
+  };
+  layout.colours = prefix('C');
+  layout.normals = prefix('N');
+  layout.homogeneous = prefix('4');
+  if (keyword != "OFF") return std::nullopt;
   const auto after = in.take();
   if (!after || !isSpace(*after)) return std::nullopt;
 
@@ -180,13 +186,20 @@ std::optional<OffLayout> readHeader(OffCursor& in) {
   return layout;
 }
 
+// Numbers a point takes before any colour: x y z [w], then as many for its normal.
+std::size_t coordinatesOf(const OffLayout& layout) {
+  const std::size_t position = layout.homogeneous ? 4 : 3;
+  return layout.normals ? 2 * position : position;
+}
+
 bool checkTextBody(OffCursor& in, const OffLayout& layout) {
   std::vector<double> numbers;
-  const std::size_t coordinates = layout.normals ? 6 : 3;
+  const std::size_t coordinates = coordinatesOf(layout);
   bool pointColours = false;  // once one point has a colour the reader reads one for every later point
   for (std::int64_t p = 0; p < layout.points; ++p) {
     in.skipSpaceAndComments();
     if (in.atEnd() || !lineNumbers(in.line(), numbers) || numbers.size() < coordinates) return false;
+    if (layout.homogeneous && numbers[3] == 0) return false;
     if (!layout.colours) continue;
     pointColours = pointColours || numbers.size() > coordinates;
     if (pointColours && !isColour(numbers, coordinates)) return false;
@@ -207,10 +220,10 @@ bool checkTextBody(OffCursor& in, const OffLayout& layout) {
   return true;
 }
 
-// The binary form as the reader takes it: 3 big-endian floats a point (6 with normals; colours
-// are not read), then a count and that many indices a face.
+// The binary form as the reader takes it: big-endian floats a point (colours are not read), then a
+// count and that many indices a face.
 bool checkBinaryBody(OffCursor& in, const OffLayout& layout) {
-  const std::uint64_t pointBytes = layout.normals ? 24 : 12;
+  const std::uint64_t pointBytes = 4 * coordinatesOf(layout);
   if (!in.skip(pointBytes * static_cast<std::uint64_t>(layout.points))) return false;
   for (std::int64_t f = 0; f < layout.faces; ++f) {
     const auto corners = in.bigEndian32();
