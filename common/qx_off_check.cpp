@@ -22,7 +22,8 @@ namespace {
 constexpr std::int64_t kMaxElements = 1'000'000'000;
 constexpr std::int64_t kMaxEdges = std::int64_t{1} << 30;
 
-bool isSpace(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
+// Blank space as the reader's stream sees it in the C locale.
+bool isSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 class OffCursor {
@@ -192,13 +193,34 @@ std::size_t coordinatesOf(const OffLayout& layout) {
   return layout.normals ? 2 * position : position;
 }
 
+// The words of a line, one after another.
+class Words {
+ public:
+  explicit Words(std::string_view line) : line_(line) {}
+  std::string_view next() {
+    while (i_ < line_.size() && isSpace(line_[i_])) ++i_;
+    const std::size_t start = i_;
+    while (i_ < line_.size() && !isSpace(line_[i_])) ++i_;
+    return line_.substr(start, i_ - start);
+  }
+  std::string_view rest() const { return line_.substr(i_); }
+
+ private:
+  std::string_view line_;
+  std::size_t i_ = 0;
+};
+
 bool checkTextBody(OffCursor& in, const OffLayout& layout) {
   std::vector<double> numbers;
   const std::size_t coordinates = coordinatesOf(layout);
   bool pointColours = false;  // once one point has a colour the reader reads one for every later point
   for (std::int64_t p = 0; p < layout.points; ++p) {
     in.skipSpaceAndComments();
-    if (in.atEnd() || !lineNumbers(in.line(), numbers) || numbers.size() < coordinates) return false;
+    if (in.atEnd()) return false;
+    const std::string_view line = in.line();
+    // Plain coordinates: the reader fails soundly on a line of too few numbers; only the lines count.
+    if (!layout.colours && !layout.homogeneous) continue;
+    if (!lineNumbers(line, numbers) || numbers.size() < coordinates) return false;
     if (layout.homogeneous && numbers[3] == 0) return false;
     if (!layout.colours) continue;
     pointColours = pointColours || numbers.size() > coordinates;
@@ -207,15 +229,20 @@ bool checkTextBody(OffCursor& in, const OffLayout& layout) {
   bool faceColours = false;
   for (std::int64_t f = 0; f < layout.faces; ++f) {
     in.skipSpaceAndComments();
-    if (in.atEnd() || !lineNumbers(in.line(), numbers) || numbers.empty()) return false;
-    // The reader sizes the face by its first number before it reads the indices.
-    if (!isWholeNumberBelow(numbers[0], static_cast<double>(numbers.size()))) return false;
-    const auto corners = static_cast<std::size_t>(numbers[0]);
-    for (std::size_t k = 1; k <= corners; ++k)
-      if (!isWholeNumberBelow(numbers[k], static_cast<double>(layout.points))) return false;
-    if (!layout.colours) continue;
-    faceColours = faceColours || numbers.size() > corners + 1;
-    if (faceColours && !isColour(numbers, corners + 1)) return false;
+    if (in.atEnd()) return false;
+    // The reader sizes the face by its first number before it reads the indices, all of which must
+    // be there: whole numbers, as the reader reads them, so it sees at least these entries.
+    Words words(in.line());
+    const auto corners = detail::parseInteger(words.next());
+    if (!corners || *corners < 0) return false;
+    for (std::int64_t k = 0; k < *corners; ++k) {
+      const auto index = detail::parseInteger(words.next());
+      if (!index || *index < 0 || *index >= layout.points) return false;
+    }
+    if (!layout.colours) continue;  // the reader ignores what follows
+    if (!lineNumbers(words.rest(), numbers)) return false;
+    faceColours = faceColours || !numbers.empty();
+    if (faceColours && !isColour(numbers, 0)) return false;
   }
   return true;
 }
