@@ -15,6 +15,13 @@
 
 namespace qx::meshfile {
 
+// The whole file at `path` into `bytes`, read once so that the check and the reader see the same
+// bytes; false when it cannot be opened or read to its end.
+bool readFileBytes(const std::string& path, std::string& bytes);
+
+// The first `limit` bytes of the file at `path` (fewer when it is shorter) and its size.
+bool readFileStart(const std::string& path, std::size_t limit, std::string& start, std::uint64_t& fileSize);
+
 // The PLY readers differ in what they assume beyond the common structure.
 enum class PlyReader { Vtk, Cgal };
 
@@ -29,9 +36,11 @@ bool isSafePlyFile(std::string_view bytes, PlyReader reader);
 // their lines, indices of declared points, colours in the shapes the reader indexes.
 bool isSafeOffFile(std::string_view bytes);
 
-// True unless `bytes` hold a binary STL (not starting with the word "solid") whose declared
-// triangle count needs more than the file's 50 bytes a triangle.
-bool isSafeStlFile(std::string_view bytes);
+// True unless the file of `fileSize` bytes that begins with `start` (its first bytes, at least
+// kStlStartBytes where it has them) is a binary STL (not starting with the word "solid") whose
+// declared triangle count needs more than the file's 50 bytes a triangle.
+constexpr std::size_t kStlStartBytes = 4096;
+bool isSafeStlFile(std::string_view start, std::uint64_t fileSize);
 
 // The parsed header of a PLY file, for callers that adapt a file to a reader.
 struct PlyScalarType {

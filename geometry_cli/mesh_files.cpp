@@ -10,8 +10,6 @@
 #include <array>
 #include <cctype>
 #include <cstddef>
-#include <fstream>
-#include <iterator>
 #include <limits>
 #include <vector>
 
@@ -41,13 +39,15 @@ std::string extensionOf(const std::string& path) {
 bool passesFileCheck(const std::string& path) {
   const std::string extension = extensionOf(path);
   if (extension != "off" && extension != "ply" && extension != "stl") return true;
-  std::ifstream file(path, std::ios::binary);
-  if (!file) return true;  // the reader reports it
-  const std::string bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-  if (file.bad()) return false;
-  if (extension == "off") return qx::meshfile::isSafeOffFile(bytes);
-  if (extension == "ply") return qx::meshfile::isSafePlyFile(bytes, qx::meshfile::PlyReader::Cgal);
-  return qx::meshfile::isSafeStlFile(bytes);
+  std::string bytes;
+  if (extension == "stl") {
+    std::uint64_t size = 0;
+    return qx::meshfile::readFileStart(path, qx::meshfile::kStlStartBytes, bytes, size) &&
+           qx::meshfile::isSafeStlFile(bytes, size);
+  }
+  if (!qx::meshfile::readFileBytes(path, bytes)) return false;
+  return extension == "off" ? qx::meshfile::isSafeOffFile(bytes)
+                            : qx::meshfile::isSafePlyFile(bytes, qx::meshfile::PlyReader::Cgal);
 }
 
 bool indicesAreInRange(const std::vector<Point>& points, const std::vector<Polygon>& polygons) {

@@ -9,8 +9,6 @@
 #include <vtkSTLWriter.h>
 #include <vtkUnsignedCharArray.h>
 
-#include <fstream>
-#include <iterator>
 #include <mutex>
 #include <string_view>
 #include <utility>
@@ -92,13 +90,6 @@ void HidePointTextureCoordinates(std::string& bytes) {
   }
 }
 
-bool ReadWholeFile(const std::string& path, std::string& bytes) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) return false;
-  bytes.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-  return !file.bad();
-}
-
 }  // namespace
 
 std::string PathFromBytes(const char* path, int pathLength) {
@@ -128,7 +119,7 @@ vtkSmartPointer<vtkPolyData> ReadPlyPolydata(const std::string& path, std::vecto
   // The file is read once and checked before the reader parses those same bytes: the reader
   // itself does not survive hostile counts, indices or truncation.
   std::string bytes;
-  if (!ReadWholeFile(path, bytes) || !qx::meshfile::isSafePlyFile(bytes, qx::meshfile::PlyReader::Vtk))
+  if (!qx::meshfile::readFileBytes(path, bytes) || !qx::meshfile::isSafePlyFile(bytes, qx::meshfile::PlyReader::Vtk))
     return vtkSmartPointer<vtkPolyData>::New();
   HidePointTextureCoordinates(bytes);
 
