@@ -218,8 +218,12 @@ bool checkTextBody(OffCursor& in, const OffLayout& layout) {
     in.skipSpaceAndComments();
     if (in.atEnd()) return false;
     const std::string_view line = in.line();
-    // Plain coordinates: the reader fails soundly on a line of too few numbers; only the lines count.
-    if (!layout.colours && !layout.homogeneous) continue;
+    // Plain coordinates: the reader fails soundly on a line of too few numbers, so only the lines
+    // count (each long enough for three numbers, which bounds the arrays sized by the counts).
+    if (!layout.colours && !layout.homogeneous) {
+      if (line.size() < 5) return false;
+      continue;
+    }
     if (!lineNumbers(line, numbers) || numbers.size() < coordinates) return false;
     if (layout.homogeneous && numbers[3] == 0) return false;
     if (!layout.colours) continue;
@@ -234,7 +238,7 @@ bool checkTextBody(OffCursor& in, const OffLayout& layout) {
     // be there: whole numbers, as the reader reads them, so it sees at least these entries.
     Words words(in.line());
     const auto corners = detail::parseInteger(words.next());
-    if (!corners || *corners < 0) return false;
+    if (!corners || *corners < 3) return false;
     for (std::int64_t k = 0; k < *corners; ++k) {
       const auto index = detail::parseInteger(words.next());
       if (!index || *index < 0 || *index >= layout.points) return false;
@@ -248,13 +252,14 @@ bool checkTextBody(OffCursor& in, const OffLayout& layout) {
 }
 
 // The binary form as the reader takes it: big-endian floats a point (colours are not read), then a
-// count and that many indices a face.
+// count and that many indices a face. Faces of fewer than three corners, in either form, are no
+// polygons the driver can use.
 bool checkBinaryBody(OffCursor& in, const OffLayout& layout) {
   const std::uint64_t pointBytes = 4 * coordinatesOf(layout);
   if (!in.skip(pointBytes * static_cast<std::uint64_t>(layout.points))) return false;
   for (std::int64_t f = 0; f < layout.faces; ++f) {
     const auto corners = in.bigEndian32();
-    if (!corners || *corners < 0 || static_cast<std::uint64_t>(*corners) > in.remaining() / 4) return false;
+    if (!corners || *corners < 3 || static_cast<std::uint64_t>(*corners) > in.remaining() / 4) return false;
     for (std::int32_t k = 0; k < *corners; ++k) {
       const auto index = in.bigEndian32();
       if (*index < 0 || *index >= layout.points) return false;
