@@ -8,9 +8,12 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cstddef>
 #include <limits>
 #include <vector>
+
+#include "qx_mesh_file_check.h"
 
 namespace qx::geometry {
 
@@ -20,6 +23,39 @@ namespace PMP = CGAL::Polygon_mesh_processing;
 using Kernel = CGAL::Exact_predicates_inexact_constructions_kernel;
 using Point = Kernel::Point_3;
 using Polygon = std::vector<std::size_t>;
+
+// The extension as CGAL's readers choose by it: after the last '.', in lower case.
+std::string extensionOf(const std::string& path) {
+  const std::size_t dot = path.rfind('.');
+  if (dot == std::string::npos) return std::string();
+  std::string extension = path.substr(dot + 1);
+  for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return extension;
+}
+
+// CGAL's OFF, PLY and STL readers size their arrays by the counts a file declares and trust its
+// list lengths and indices, so those files are checked against their own size first. OBJ and GOCAD
+// files declare no counts; their indices are checked after reading, before anything uses them.
+bool passesFileCheck(const std::string& path) {
+  const std::string extension = extensionOf(path);
+  if (extension != "off" && extension != "ply" && extension != "stl") return true;
+  std::string bytes;
+  if (extension == "stl") {
+    std::uint64_t size = 0;
+    return qx::meshfile::readFileStart(path, qx::meshfile::kStlStartBytes, bytes, size) &&
+           qx::meshfile::isSafeStlFile(bytes, size);
+  }
+  if (!qx::meshfile::readFileBytes(path, bytes)) return false;
+  return extension == "off" ? qx::meshfile::isSafeOffFile(bytes)
+                            : qx::meshfile::isSafePlyFile(bytes, qx::meshfile::PlyReader::Cgal);
+}
+
+bool indicesAreInRange(const std::vector<Point>& points, const std::vector<Polygon>& polygons) {
+  for (const Polygon& polygon : polygons)
+    for (std::size_t index : polygon)
+      if (index >= points.size()) return false;
+  return true;
+}
 
 bool isTriangleSoup(const std::vector<Polygon>& polygons) {
   return std::all_of(polygons.begin(), polygons.end(), [](const Polygon& p) { return p.size() == 3; });
@@ -47,7 +83,9 @@ bool readMeshFile(const std::string& path, FlatMesh& mesh) {
   mesh = FlatMesh();
   std::vector<Point> points;
   std::vector<Polygon> polygons;
-  if (!CGAL::IO::read_polygon_soup(path, points, polygons)) return false;
+  if (!passesFileCheck(path) || !CGAL::IO::read_polygon_soup(path, points, polygons)) return false;
+  // Before anything uses them: the soup test and the triangulation index arrays with them.
+  if (!indicesAreInRange(points, polygons)) return false;
   if (!isTriangleSoup(polygons) && !triangulate(points, polygons)) return false;
   if (points.size() > std::numeric_limits<uint32_t>::max() / 3 ||
       polygons.size() > std::numeric_limits<uint32_t>::max() / 3) {
@@ -58,12 +96,8 @@ bool readMeshFile(const std::string& path, FlatMesh& mesh) {
   read.points.reserve(3 * points.size());
   for (const Point& p : points) read.points.insert(read.points.end(), {p.x(), p.y(), p.z()});
   read.triangles.reserve(3 * polygons.size());
-  for (const Polygon& triangle : polygons) {
-    for (std::size_t index : triangle) {
-      if (index >= points.size()) return false;
-      read.triangles.push_back(uint32_t(index));
-    }
-  }
+  for (const Polygon& triangle : polygons)
+    for (std::size_t index : triangle) read.triangles.push_back(uint32_t(index));
   mesh = std::move(read);
   return true;
 }

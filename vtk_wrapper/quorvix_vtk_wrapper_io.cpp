@@ -9,10 +9,11 @@
 #include <vtkSTLWriter.h>
 #include <vtkUnsignedCharArray.h>
 
-#include <fstream>
-#include <iterator>
+#include <mutex>
+#include <string_view>
+#include <utility>
 
-#include "quorvix_ply_check.h"
+#include "qx_mesh_file_check.h"
 
 namespace {
 
@@ -47,11 +48,46 @@ vtkSmartPointer<vtkPolyData> WithNormals(vtkPolyData* polyData) {
   return result;
 }
 
-bool ReadWholeFile(const std::string& path, std::string& bytes) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) return false;
-  bytes.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-  return !file.bad();
+// VTK's PLY reader and writer share process-wide state (vtkPLY), which two threads at once corrupt:
+// every PLY reader and writer of the library lives and works under this one lock.
+std::mutex& PlyLock() {
+  static std::mutex lock;
+  return lock;
+}
+
+// VTK 9.1's text reader reads through a pointer it never set when the points carry texture
+// coordinates (both of "u" and "v", or of "texture_u" and "texture_v") and the faces a "texcoord"
+// list. The library reports no texture coordinates, so the first name of each such pair is changed
+// in place (same length, a name no other property has and the reader does not know) before the
+// reader parses the header; points, triangles and colours stay the same.
+void HidePointTextureCoordinates(std::string& bytes) {
+  using namespace qx::meshfile;
+  const auto header = parsePlyHeader(bytes);
+  if (!header || header->format != PlyFormat::Ascii) return;
+  const PlyElement* points = nullptr;
+  bool facesHaveTexture = false;
+  for (const PlyElement& element : header->elements) {
+    if (element.name == "vertex") points = &element;
+    if (element.name != "face") continue;
+    for (const PlyProperty& property : element.properties) facesHaveTexture = facesHaveTexture || property.name == "texcoord";
+  }
+  if (!points || !facesHaveTexture) return;
+
+  auto named = [points](std::string_view name) -> const PlyProperty* {
+    for (const PlyProperty& property : points->properties)
+      if (property.name == name) return &property;
+    return nullptr;
+  };
+  for (const auto& [first, second] : {std::pair{"u", "v"}, std::pair{"texture_u", "texture_v"}}) {
+    const PlyProperty* hidden = named(first);
+    if (!hidden || !named(second)) continue;
+    std::string renamed = hidden->name;
+    for (const char mark : std::string_view("_~!$%&*+-=?@^")) {
+      renamed[0] = mark;
+      if (!named(renamed)) break;
+    }
+    bytes[hidden->nameOffset] = renamed[0];
+  }
 }
 
 }  // namespace
@@ -83,18 +119,24 @@ vtkSmartPointer<vtkPolyData> ReadPlyPolydata(const std::string& path, std::vecto
   // The file is read once and checked before the reader parses those same bytes: the reader
   // itself does not survive hostile counts, indices or truncation.
   std::string bytes;
-  if (!ReadWholeFile(path, bytes) || !IsSafePlyFile(bytes)) return vtkSmartPointer<vtkPolyData>::New();
+  if (!qx::meshfile::readFileBytes(path, bytes) || !qx::meshfile::isSafePlyFile(bytes, qx::meshfile::PlyReader::Vtk))
+    return vtkSmartPointer<vtkPolyData>::New();
+  HidePointTextureCoordinates(bytes);
 
-  auto reader = vtkSmartPointer<vtkPLYReader>::New();
-  // Keep the file's points as they are: by default the reader splits every point whose faces give
-  // it different texture coordinates, which tears a texture-mapped mesh into loose triangles.
-  reader->SetDuplicatePointsForFaceTexture(false);
-  reader->ReadFromInputStringOn();
-  reader->SetInputString(bytes);
-  bytes.clear();
-  bytes.shrink_to_fit();
-  reader->Update();
-  vtkPolyData* read = reader->GetOutput();
+  vtkSmartPointer<vtkPolyData> read;
+  {
+    const std::lock_guard<std::mutex> lock(PlyLock());
+    auto reader = vtkSmartPointer<vtkPLYReader>::New();
+    // Keep the file's points as they are: by default the reader splits every point whose faces give
+    // it different texture coordinates, which tears a texture-mapped mesh into loose triangles.
+    reader->SetDuplicatePointsForFaceTexture(false);
+    reader->ReadFromInputStringOn();
+    reader->SetInputString(bytes);
+    bytes.clear();
+    bytes.shrink_to_fit();
+    reader->Update();
+    read = reader->GetOutput();
+  }
   auto result = WithNormals(read);
 
   // With an "alpha" property the reader names its colours "RGBA"; those are not reported.
@@ -123,6 +165,7 @@ void WritePlyPolydata(const std::string& path, const vtkSmartPointer<vtkPolyData
     polyData->GetPointData()->SetScalars(rgb);
   }
 
+  const std::lock_guard<std::mutex> lock(PlyLock());
   auto writer = vtkSmartPointer<vtkPLYWriter>::New();
   writer->SetInputData(polyData);
   writer->SetArrayName("RGB");

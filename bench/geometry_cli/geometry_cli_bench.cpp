@@ -1,5 +1,6 @@
 // The driver's stages on 8 overlapping closed spheres of about 100k triangles each, written in
 // four formats: loading, the exact union chain, saving; and the whole program on that manifest.
+// Besides, one large file (about 1M triangles) a format: its reading, and the file check alone.
 // Run by hand: build-dir/bench/geometry_cli/geometry_cli_bench
 #include <benchmark/benchmark.h>
 
@@ -7,6 +8,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,6 +17,7 @@
 #include "boolean_engine.h"
 #include "geogram_util.h"
 #include "mesh_files.h"
+#include "qx_mesh_file_check.h"
 #include "sample_meshes.h"
 
 namespace {
@@ -100,6 +104,50 @@ void BM_WholeProgram(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_WholeProgram)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// A sphere of 1,000,000 triangles in the format of `extension`, made once per run.
+const std::string& largeFile(const std::string& extension) {
+  static std::map<std::string, std::string> files;
+  std::string& path = files[extension];
+  if (path.empty()) {
+    path = (std::filesystem::temp_directory_path() / ("geometry-cli-bench/large." + extension)).string();
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    qx::geometry::writeMeshFile(path, qx::geometry::uvSphere({0, 0, 0}, 1.0, 500, 1000).record());
+  }
+  return path;
+}
+
+const char* const kLargeFormats[] = {"off", "ply", "stl"};
+
+void BM_ReadLargeFile(benchmark::State& state) {
+  const std::string& path = largeFile(kLargeFormats[state.range(0)]);
+  state.SetLabel(kLargeFormats[state.range(0)]);
+  for (auto _ : state) {
+    FlatMesh flat;
+    if (!qx::geometry::readMeshFile(path, flat)) state.SkipWithError("not read");
+    state.counters["triangles"] = flat.triangleCount();
+  }
+  state.counters["MB"] = std::filesystem::file_size(path) / 1e6;
+}
+BENCHMARK(BM_ReadLargeFile)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The check on bytes already in memory; for PLY both readers' forms of it.
+void BM_CheckLargeFile(benchmark::State& state) {
+  const char* format = kLargeFormats[state.range(0) < 2 ? state.range(0) : 1];
+  std::ifstream file(largeFile(format), std::ios::binary);
+  const std::string bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+  using qx::meshfile::PlyReader;
+  const char* labels[] = {"off", "ply (CGAL)", "ply (VTK)"};
+  state.SetLabel(labels[state.range(0)]);
+  for (auto _ : state) {
+    const bool safe = state.range(0) == 0   ? qx::meshfile::isSafeOffFile(bytes)
+                      : state.range(0) == 1 ? qx::meshfile::isSafePlyFile(bytes, PlyReader::Cgal)
+                                            : qx::meshfile::isSafePlyFile(bytes, PlyReader::Vtk);
+    if (!safe) state.SkipWithError("refused");
+  }
+  state.counters["MB"] = bytes.size() / 1e6;
+}
+BENCHMARK(BM_CheckLargeFile)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

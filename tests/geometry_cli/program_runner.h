@@ -3,6 +3,7 @@
 // Runs a built program as a child process, its standard output and error captured in files.
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -18,6 +19,7 @@ namespace qx::test {
 
 struct ProgramRun {
   int status = -1;  // exit status; -1 when the program did not exit normally
+  long peakKilobytes = 0;  // the child's largest resident set
   std::string out;
   std::string err;
 };
@@ -61,9 +63,11 @@ inline ProgramRun runProgram(const std::string& program, const std::vector<std::
   if (spawned != 0) throw std::runtime_error("cannot start " + words.front());
 
   int waitStatus = 0;
-  if (waitpid(child, &waitStatus, 0) != child) throw std::runtime_error("lost child " + words.front());
+  rusage usage{};
+  if (wait4(child, &waitStatus, 0, &usage) != child) throw std::runtime_error("lost child " + words.front());
   ProgramRun run;
   run.status = WIFEXITED(waitStatus) ? WEXITSTATUS(waitStatus) : -1;
+  run.peakKilobytes = usage.ru_maxrss;
   run.out = fileText(outPath);
   run.err = fileText(errPath);
   return run;

@@ -310,6 +310,44 @@ TEST_F(MeshFiles, UnusualButSoundPlyFilesAreRead) {
   }
 }
 
+// Text files whose points carry texture coordinates beside the faces' texcoord lists: VTK 9.1 reads
+// those through an unset pointer; they come back with the same points, triangles and colours as
+// without texture coordinates.
+TEST_F(MeshFiles, TextPlyWithPointAndFaceTextureCoordinatesIsRead) {
+  const std::string rgb = "property uchar red\nproperty uchar green\nproperty uchar blue\n";
+  const std::string faces = kFaces + "property list uchar float texcoord\n";
+  const std::string faceLine = "3 0 1 2 6 0 0 1 0 0 1\n";
+  const std::vector<float> points = {0, 0, 0, 1, 0, 0, 0, 1, 0};
+  const std::vector<int> colours = {1, 2, 3, 4, 5, 6, 7, 8, 9};
+  struct Case {
+    const char* name;
+    std::vector<std::string> textureProperties;
+  };
+  const Case cases[] = {
+      {"u v", {"u", "v"}},
+      {"texture_u texture_v", {"texture_u", "texture_v"}},
+      {"s t", {"s", "t"}},
+      {"v before u", {"v", "u"}},
+      {"u v beside a property named _", {"_", "u", "v"}},
+      {"both pairs", {"u", "v", "texture_u", "texture_v"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string properties, values;
+    for (const std::string& name : c.textureProperties) {
+      properties += "property float " + name + "\n";
+      values += " 0.5";
+    }
+    const std::string body = "0 0 0" + values + " 1 2 3\n1 0 0" + values + " 4 5 6\n0 1 0" + values + " 7 8 9\n" + faceLine;
+    const Output out = readPly(writeFile("textured.ply", AsciiPly("element vertex 3\n" + kXyz + properties + rgb + faces, body)));
+    ASSERT_EQ(out.numPoints, 3);
+    ASSERT_EQ(out.numTriangles, 1);
+    EXPECT_EQ(out.mesh().points, points);
+    EXPECT_EQ(out.mesh().triangles, (std::vector<int>{0, 1, 2}));
+    EXPECT_EQ(std::vector<int>(out.colours.begin(), out.colours.begin() + 9), colours);
+  }
+}
+
 TEST_F(MeshFiles, WritingNoPointsCreatesNoFile) {
   const std::string path = pathFor("empty.ply");
   writePly_(path.data(), static_cast<int>(path.size()), nullptr, 0, nullptr, 0, nullptr);
