@@ -23,9 +23,6 @@ void MeshFromPolydata(const vtkSmartPointer<vtkPolyData>& polyData, float* outPo
 vtkSmartPointer<vtkPolyData> GetPlanecutOutput(const vtkSmartPointer<vtkPolyData>& mesh, const float planeOrigin[3],
                                                const float planeNormal[3], bool withNormals);
 
-// Divides v by its single-precision length ((x² + y²) + z²), unless that length is 0.
-void NormalizeFloatVector(float v[3]);
-
 // Normalises `vector` and `normal` in place; writes the unit projection of `vector` onto the plane
 // perpendicular to `normal`.
 void ProjectVectorOntoPlane(float vector[3], float normal[3], float outProjection[3]);
