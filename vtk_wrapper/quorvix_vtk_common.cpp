@@ -13,6 +13,22 @@
 #include <algorithm>
 #include <cstdint>
 
+namespace {
+
+// Point normals, and cell normals when asked, of consistently oriented polygons; no splitting.
+vtkSmartPointer<vtkPolyData> withConsistentNormals(vtkPolyData* input, bool cellNormals) {
+  auto normals = vtkSmartPointer<vtkPolyDataNormals>::New();
+  normals->SetInputData(input);
+  normals->ComputePointNormalsOn();
+  normals->SetComputeCellNormals(cellNormals);
+  normals->SetConsistency(1);
+  normals->SplittingOff();
+  normals->Update();
+  return normals->GetOutput();
+}
+
+}  // namespace
+
 vtkSmartPointer<vtkPolyData> PolydataFromMesh(const float* inPoints, int numPoints, const int* inTriangles,
                                               int numTriangles) {
   auto polyData = vtkSmartPointer<vtkPolyData>::New();
@@ -44,14 +60,7 @@ vtkSmartPointer<vtkPolyData> PolydataFromMesh(const float* inPoints, int numPoin
   polyData->SetPoints(points);
   polyData->SetPolys(cells);
 
-  auto normals = vtkSmartPointer<vtkPolyDataNormals>::New();
-  normals->SetInputData(polyData);
-  normals->ComputePointNormalsOn();
-  normals->ComputeCellNormalsOn();
-  normals->SetConsistency(1);
-  normals->SplittingOff();
-  normals->Update();
-  return normals->GetOutput();
+  return withConsistentNormals(polyData, true);
 }
 
 namespace {
@@ -117,16 +126,7 @@ vtkSmartPointer<vtkPolyData> GetPlanecutOutput(const vtkSmartPointer<vtkPolyData
   clip->SetClippingPlanes(planes);
   clip->Update();
   vtkSmartPointer<vtkPolyData> cut = clip->GetOutput();
-  if (!withNormals) return cut;
-
-  auto normals = vtkSmartPointer<vtkPolyDataNormals>::New();
-  normals->SetInputData(cut);
-  normals->ComputePointNormalsOn();
-  normals->ComputeCellNormalsOff();
-  normals->SetConsistency(1);
-  normals->SplittingOff();
-  normals->Update();
-  return normals->GetOutput();
+  return withNormals ? withConsistentNormals(cut, false) : cut;
 }
 
 void ProjectVectorOntoPlane(float vector[3], float normal[3], float outProjection[3]) {

@@ -23,12 +23,15 @@ namespace {
 constexpr float kUp[3] = {0, 0, 1};
 constexpr float kReference[3] = {0, -1, 0};
 
-// Degrees of the single-precision arcsine of a vector's length. The length of a cross product of
-// unit vectors can round to just above 1, where asin has no value; it is clamped to keep the
-// rotation finite.
-double angleOfLength(const float v[3]) {
-  const float length = std::min(vtkMath::Norm(v), 1.0f);
-  return static_cast<double>(std::asin(length)) * 180.0 / vtkMath::Pi();
+// The rotation that turns unit vector `from` onto unit vector `to`: `axis` = from x to, and the
+// angle in degrees from the single-precision arcsine of the axis's length, 180 minus that when
+// the two point apart. The length can round to just above 1, where asin has no value; it is
+// clamped to keep the rotation finite.
+double rotationOnto(const float from[3], const float to[3], float axis[3]) {
+  vtkMath::Cross(from, to, axis);
+  const float length = std::min(vtkMath::Norm(axis), 1.0f);
+  const double angle = static_cast<double>(std::asin(length)) * 180.0 / vtkMath::Pi();
+  return vtkMath::Dot(from, to) < 0 ? 180.0 - angle : angle;
 }
 
 vtkSmartPointer<vtkPolyData> transformed(vtkPolyData* input, vtkTransform* transform) {
@@ -52,9 +55,7 @@ vtkSmartPointer<vtkPolyData> alignedToBed(const vtkSmartPointer<vtkPolyData>& me
   // First rotation: the normal onto +Z. Straight down has no axis from the cross product; the
   // part is turned over about the x direction instead, so it too lands on z >= 0.
   float firstAxis[3];
-  vtkMath::Cross(normal, kUp, firstAxis);
-  double firstAngle = angleOfLength(firstAxis);
-  if (vtkMath::Dot(normal, kUp) < 0) firstAngle = 180.0 - firstAngle;
+  double firstAngle = rotationOnto(normal, kUp, firstAxis);
   if (normal[0] == 0.0f && normal[1] == 0.0f && normal[2] < 0.0f) {
     firstAxis[0] = 1;
     firstAxis[1] = 0;
@@ -72,9 +73,7 @@ vtkSmartPointer<vtkPolyData> alignedToBed(const vtkSmartPointer<vtkPolyData>& me
   float horizontal[3];
   ProjectVectorOntoPlane(steepest, vertical, horizontal);
   float secondAxis[3];
-  vtkMath::Cross(horizontal, kReference, secondAxis);
-  double secondAngle = angleOfLength(secondAxis);
-  if (vtkMath::Dot(horizontal, kReference) < 0) secondAngle = 180.0 - secondAngle;
+  const double secondAngle = rotationOnto(horizontal, kReference, secondAxis);
   if (secondAngle == 0.0 || secondAngle == 180.0)
     ArbitraryRotateAroundAxis(rotation, origin, kUp, secondAngle);
   else
