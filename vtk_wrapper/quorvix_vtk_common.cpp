@@ -13,22 +13,6 @@
 #include <algorithm>
 #include <cstdint>
 
-namespace {
-
-// Point normals, and cell normals when asked, of consistently oriented polygons; no splitting.
-vtkSmartPointer<vtkPolyData> withConsistentNormals(vtkPolyData* input, bool cellNormals) {
-  auto normals = vtkSmartPointer<vtkPolyDataNormals>::New();
-  normals->SetInputData(input);
-  normals->ComputePointNormalsOn();
-  normals->SetComputeCellNormals(cellNormals);
-  normals->SetConsistency(1);
-  normals->SplittingOff();
-  normals->Update();
-  return normals->GetOutput();
-}
-
-}  // namespace
-
 vtkSmartPointer<vtkPolyData> PolydataFromMesh(const float* inPoints, int numPoints, const int* inTriangles,
                                               int numTriangles) {
   auto polyData = vtkSmartPointer<vtkPolyData>::New();
@@ -60,7 +44,7 @@ vtkSmartPointer<vtkPolyData> PolydataFromMesh(const float* inPoints, int numPoin
   polyData->SetPoints(points);
   polyData->SetPolys(cells);
 
-  return withConsistentNormals(polyData, true);
+  return WithConsistentNormals(polyData, true);
 }
 
 namespace {
@@ -112,6 +96,17 @@ void MeshFromPolydata(const vtkSmartPointer<vtkPolyData>& polyData, float* outPo
                   polys->GetNumberOfCells(), outTriangles);
 }
 
+vtkSmartPointer<vtkPolyData> WithConsistentNormals(vtkPolyData* input, bool cellNormals) {
+  auto normals = vtkSmartPointer<vtkPolyDataNormals>::New();
+  normals->SetInputData(input);
+  normals->ComputePointNormalsOn();
+  normals->SetComputeCellNormals(cellNormals);
+  normals->SetConsistency(1);
+  normals->SplittingOff();
+  normals->Update();
+  return normals->GetOutput();
+}
+
 vtkSmartPointer<vtkPolyData> GetPlanecutOutput(const vtkSmartPointer<vtkPolyData>& mesh, const float planeOrigin[3],
                                                const float planeNormal[3], bool withNormals) {
   auto plane = vtkSmartPointer<vtkPlane>::New();
@@ -126,7 +121,7 @@ vtkSmartPointer<vtkPolyData> GetPlanecutOutput(const vtkSmartPointer<vtkPolyData
   clip->SetClippingPlanes(planes);
   clip->Update();
   vtkSmartPointer<vtkPolyData> cut = clip->GetOutput();
-  return withNormals ? withConsistentNormals(cut, false) : cut;
+  return withNormals ? WithConsistentNormals(cut, false) : cut;
 }
 
 void ProjectVectorOntoPlane(float vector[3], float normal[3], float outProjection[3]) {
