@@ -4,13 +4,13 @@
 #include <vtkClipClosedSurface.h>
 #include <vtkFloatArray.h>
 #include <vtkIdTypeArray.h>
+#include <vtkMath.h>
 #include <vtkPlane.h>
 #include <vtkPlaneCollection.h>
 #include <vtkPoints.h>
 #include <vtkPolyDataNormals.h>
 
 #include <algorithm>
-#include <cmath>
 #include <cstdint>
 
 vtkSmartPointer<vtkPolyData> PolydataFromMesh(const float* inPoints, int numPoints, const int* inTriangles,
@@ -44,14 +44,7 @@ vtkSmartPointer<vtkPolyData> PolydataFromMesh(const float* inPoints, int numPoin
   polyData->SetPoints(points);
   polyData->SetPolys(cells);
 
-  auto normals = vtkSmartPointer<vtkPolyDataNormals>::New();
-  normals->SetInputData(polyData);
-  normals->ComputePointNormalsOn();
-  normals->ComputeCellNormalsOn();
-  normals->SetConsistency(1);
-  normals->SplittingOff();
-  normals->Update();
-  return normals->GetOutput();
+  return WithConsistentNormals(polyData, true);
 }
 
 namespace {
@@ -103,6 +96,17 @@ void MeshFromPolydata(const vtkSmartPointer<vtkPolyData>& polyData, float* outPo
                   polys->GetNumberOfCells(), outTriangles);
 }
 
+vtkSmartPointer<vtkPolyData> WithConsistentNormals(vtkPolyData* input, bool cellNormals) {
+  auto normals = vtkSmartPointer<vtkPolyDataNormals>::New();
+  normals->SetInputData(input);
+  normals->ComputePointNormalsOn();
+  normals->SetComputeCellNormals(cellNormals);
+  normals->SetConsistency(1);
+  normals->SplittingOff();
+  normals->Update();
+  return normals->GetOutput();
+}
+
 vtkSmartPointer<vtkPolyData> GetPlanecutOutput(const vtkSmartPointer<vtkPolyData>& mesh, const float planeOrigin[3],
                                                const float planeNormal[3], bool withNormals) {
   auto plane = vtkSmartPointer<vtkPlane>::New();
@@ -117,37 +121,17 @@ vtkSmartPointer<vtkPolyData> GetPlanecutOutput(const vtkSmartPointer<vtkPolyData
   clip->SetClippingPlanes(planes);
   clip->Update();
   vtkSmartPointer<vtkPolyData> cut = clip->GetOutput();
-  if (!withNormals) return cut;
-
-  auto normals = vtkSmartPointer<vtkPolyDataNormals>::New();
-  normals->SetInputData(cut);
-  normals->ComputePointNormalsOn();
-  normals->ComputeCellNormalsOff();
-  normals->SetConsistency(1);
-  normals->SplittingOff();
-  normals->Update();
-  return normals->GetOutput();
-}
-
-namespace {
-
-// Single-precision length with the summation order ((x² + y²) + z²) the callers' results rest on.
-float lengthOf(const float v[3]) { return std::sqrt((v[0] * v[0] + v[1] * v[1]) + v[2] * v[2]); }
-
-}  // namespace
-
-void NormalizeFloatVector(float v[3]) {
-  const float length = lengthOf(v);
-  if (length == 0.0f) return;
-  for (int k = 0; k < 3; ++k) v[k] /= length;
+  return withNormals ? WithConsistentNormals(cut, false) : cut;
 }
 
 void ProjectVectorOntoPlane(float vector[3], float normal[3], float outProjection[3]) {
-  NormalizeFloatVector(vector);
-  NormalizeFloatVector(normal);
-  const float d = (vector[1] * normal[1] + vector[0] * normal[0]) + vector[2] * normal[2];
+  // Single-precision lengths ((x² + y²) + z²); a zero vector stays as it is.
+  vtkMath::Normalize(vector);
+  vtkMath::Normalize(normal);
+  // (x·x′ + y·y′) + z·z′ is (y·y′ + x·x′) + z·z′ to the bit: the first two terms commute.
+  const float d = vtkMath::Dot(vector, normal);
   for (int k = 0; k < 3; ++k) outProjection[k] = vector[k] - d * normal[k];
-  NormalizeFloatVector(outProjection);
+  vtkMath::Normalize(outProjection);
 }
 
 void ArbitraryRotateAroundAxis(vtkTransform* transform, const float center[3], const float rotationAxis[3],

@@ -19,12 +19,13 @@ vtkSmartPointer<vtkPolyData> PolydataFromMesh(const float* inPoints, int numPoin
 void MeshFromPolydata(const vtkSmartPointer<vtkPolyData>& polyData, float* outPoints, int* outNumPoints,
                       int* outTriangles, int* outNumTriangles);
 
+// The polygons with point normals, and cell normals when asked, oriented consistently; no point is
+// split.
+vtkSmartPointer<vtkPolyData> WithConsistentNormals(vtkPolyData* input, bool cellNormals);
+
 // The part of a closed surface strictly on the side the normal points to, capped in the plane.
 vtkSmartPointer<vtkPolyData> GetPlanecutOutput(const vtkSmartPointer<vtkPolyData>& mesh, const float planeOrigin[3],
                                                const float planeNormal[3], bool withNormals);
-
-// Divides v by its single-precision length ((x² + y²) + z²), unless that length is 0.
-void NormalizeFloatVector(float v[3]);
 
 // Normalises `vector` and `normal` in place; writes the unit projection of `vector` onto the plane
 // perpendicular to `normal`.

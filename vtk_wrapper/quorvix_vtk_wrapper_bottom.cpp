@@ -5,10 +5,10 @@
 #include <vtkMath.h>
 #include <vtkPointData.h>
 
-#include <array>
 #include <limits>
 
 #include "quorvix_vtk_common.h"
+#include "quorvix_vtk_point_mean.h"
 #include "quorvix_vtk_wrapper_principal_components.h"
 
 namespace {
@@ -16,21 +16,6 @@ namespace {
 constexpr int kClusterCount = 5;
 constexpr int kPasses = 10;
 constexpr double kSlabThickness = 4.5;
-
-float singleDot(const float a[3], const float b[3]) { return (a[0] * b[0] + a[1] * b[1]) + a[2] * b[2]; }
-
-// Mean of the listed points, in double precision; 0/0 (NaN) for an empty list.
-std::array<double, 3> meanOf(vtkPoints* points, const std::vector<int>& ids) {
-  std::array<double, 3> sum{0, 0, 0};
-  double p[3];
-  for (int id : ids) {
-    points->GetPoint(id, p);
-    for (int k = 0; k < 3; ++k) sum[k] += p[k];
-  }
-  const double count = static_cast<double>(ids.size());
-  for (double& s : sum) s /= count;
-  return sum;
-}
 
 const std::vector<int>& membersOf(const ClusterMap& clusters, int k) {
   static const std::vector<int> none;
@@ -61,9 +46,8 @@ void PCAStatistics(const vtkSmartPointer<vtkPolyData>& mesh, const float directi
   mesh->GetCenter(centre);
 
   // Corner axes: major always reversed, middle as given, minor turned away from `direction`.
-  const double towardsDirection = minorAxis[0] * static_cast<double>(direction[0]) +
-                                  minorAxis[1] * static_cast<double>(direction[1]) +
-                                  minorAxis[2] * static_cast<double>(direction[2]);
+  const double wideDirection[3] = {direction[0], direction[1], direction[2]};
+  const double towardsDirection = vtkMath::Dot(minorAxis, wideDirection);
   const double minorSign = towardsDirection > 0 ? -1.0 : 1.0;
   double cornerAxes[3][3];
   for (int k = 0; k < 3; ++k) {
@@ -95,7 +79,7 @@ void DetectBottom(const vtkSmartPointer<vtkPolyData>& mesh, const float directio
   // The slab's plane faces away from `direction`, 4.5 units in from the extreme corner.
   float normal[3] = {static_cast<float>(minorAxis[0]), static_cast<float>(minorAxis[1]),
                      static_cast<float>(minorAxis[2])};
-  const bool flipped = singleDot(normal, direction) > 0;
+  const bool flipped = vtkMath::Dot(normal, direction) > 0;
   const double sign = flipped ? -1.0 : 1.0;
   if (flipped)
     for (float& n : normal) n = -n;
@@ -126,10 +110,14 @@ void KMeansClustering(const vtkSmartPointer<vtkPolyData>& slab, const float dire
   for (int pass = 0; pass < kPasses; ++pass) UpdateCentroids(vectors, centroids, clusters);
 
   auto clusterMeans = vtkSmartPointer<vtkPoints>::New();
-  for (int k = 0; k < kClusterCount; ++k) clusterMeans->InsertNextPoint(meanOf(slab->GetPoints(), membersOf(clusters, k)).data());
+  double mean[3];
+  for (int k = 0; k < kClusterCount; ++k) {
+    MeanOfListedPoints(slab->GetPoints(), membersOf(clusters, k), mean);
+    clusterMeans->InsertNextPoint(mean);
+  }
 
   const float axisSingle[3] = {static_cast<float>(axis[0]), static_cast<float>(axis[1]), static_cast<float>(axis[2])};
-  if (singleDot(axisSingle, direction) < 0)
+  if (vtkMath::Dot(axisSingle, direction) < 0)
     for (int k = 0; k < 3; ++k) axis[k] = -axis[k];
 
   const int bottom = GetBottomClusterID(axis, reference, clusterMeans);
@@ -143,8 +131,11 @@ void KMeansClustering(const vtkSmartPointer<vtkPolyData>& slab, const float dire
 void UpdateCentroids(vtkPoints* vectors, vtkPoints* centroids, ClusterMap& clusters) {
   clusters = GroupBy(vectors, centroids);
   const vtkIdType centroidCount = centroids->GetNumberOfPoints();
-  for (vtkIdType k = 0; k < centroidCount; ++k)
-    centroids->SetPoint(k, meanOf(vectors, membersOf(clusters, static_cast<int>(k))).data());
+  double mean[3];
+  for (vtkIdType k = 0; k < centroidCount; ++k) {
+    MeanOfListedPoints(vectors, membersOf(clusters, static_cast<int>(k)), mean);
+    centroids->SetPoint(k, mean);
+  }
 }
 
 ClusterMap GroupBy(vtkPoints* vectors, vtkPoints* centroids) {
@@ -196,6 +187,5 @@ int GetBottomClusterID(double axis[3], const double reference[3], vtkPoints* clu
 }
 
 void GetAverage(vtkPoints* points, std::vector<int> ids, double average[3]) {
-  const auto mean = meanOf(points, ids);
-  for (int k = 0; k < 3; ++k) average[k] = mean[k];
+  MeanOfListedPoints(points, ids, average);
 }

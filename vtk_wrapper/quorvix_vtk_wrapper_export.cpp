@@ -1,6 +1,7 @@
 #include "quorvix_vtk_wrapper.h"
 
 #include <vtkActor.h>
+#include <vtkMath.h>
 #include <vtkOBBTree.h>
 #include <vtkPolyDataMapper.h>
 #include <vtkProperty.h>
@@ -22,20 +23,15 @@ namespace {
 constexpr float kUp[3] = {0, 0, 1};
 constexpr float kReference[3] = {0, -1, 0};
 
-void crossProduct(const float a[3], const float b[3], float out[3]) {
-  out[0] = a[1] * b[2] - a[2] * b[1];
-  out[1] = a[2] * b[0] - a[0] * b[2];
-  out[2] = a[0] * b[1] - a[1] * b[0];
-}
-
-float dotProduct(const float a[3], const float b[3]) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
-
-// Degrees of the single-precision arcsine of a vector's length. The length of a cross product of
-// unit vectors can round to just above 1, where asin has no value; it is clamped to keep the
-// rotation finite.
-double angleOfLength(const float v[3]) {
-  const float length = std::min(std::sqrt((v[0] * v[0] + v[1] * v[1]) + v[2] * v[2]), 1.0f);
-  return static_cast<double>(std::asin(length)) * 180.0 / 3.141592653589793;
+// The rotation that turns unit vector `from` onto unit vector `to`: `axis` = from x to, and the
+// angle in degrees from the single-precision arcsine of the axis's length, 180 minus that when
+// the two point apart. The length can round to just above 1, where asin has no value; it is
+// clamped to keep the rotation finite.
+double rotationOnto(const float from[3], const float to[3], float axis[3]) {
+  vtkMath::Cross(from, to, axis);
+  const float length = std::min(vtkMath::Norm(axis), 1.0f);
+  const double angle = static_cast<double>(std::asin(length)) * 180.0 / vtkMath::Pi();
+  return vtkMath::Dot(from, to) < 0 ? 180.0 - angle : angle;
 }
 
 vtkSmartPointer<vtkPolyData> transformed(vtkPolyData* input, vtkTransform* transform) {
@@ -51,7 +47,7 @@ vtkSmartPointer<vtkPolyData> transformed(vtkPolyData* input, vtkTransform* trans
 vtkSmartPointer<vtkPolyData> alignedToBed(const vtkSmartPointer<vtkPolyData>& mesh, const float origin[3],
                                           float normal[3]) {
   const auto cut = GetPlanecutOutput(mesh, origin, normal, false);
-  NormalizeFloatVector(normal);
+  vtkMath::Normalize(normal);
 
   auto rotation = vtkSmartPointer<vtkTransform>::New();
   rotation->PostMultiply();
@@ -59,9 +55,7 @@ vtkSmartPointer<vtkPolyData> alignedToBed(const vtkSmartPointer<vtkPolyData>& me
   // First rotation: the normal onto +Z. Straight down has no axis from the cross product; the
   // part is turned over about the x direction instead, so it too lands on z >= 0.
   float firstAxis[3];
-  crossProduct(normal, kUp, firstAxis);
-  double firstAngle = angleOfLength(firstAxis);
-  if (dotProduct(normal, kUp) < 0) firstAngle = 180.0 - firstAngle;
+  double firstAngle = rotationOnto(normal, kUp, firstAxis);
   if (normal[0] == 0.0f && normal[1] == 0.0f && normal[2] < 0.0f) {
     firstAxis[0] = 1;
     firstAxis[1] = 0;
@@ -79,9 +73,7 @@ vtkSmartPointer<vtkPolyData> alignedToBed(const vtkSmartPointer<vtkPolyData>& me
   float horizontal[3];
   ProjectVectorOntoPlane(steepest, vertical, horizontal);
   float secondAxis[3];
-  crossProduct(horizontal, kReference, secondAxis);
-  double secondAngle = angleOfLength(secondAxis);
-  if (dotProduct(horizontal, kReference) < 0) secondAngle = 180.0 - secondAngle;
+  const double secondAngle = rotationOnto(horizontal, kReference, secondAxis);
   if (secondAngle == 0.0 || secondAngle == 180.0)
     ArbitraryRotateAroundAxis(rotation, origin, kUp, secondAngle);
   else
@@ -116,7 +108,7 @@ bool hasSurface(const vtkSmartPointer<vtkPolyData>& mesh) {
 float signedValue(const double corner[3], const float origin[3], const float normal[3]) {
   float d[3];
   for (int k = 0; k < 3; ++k) d[k] = static_cast<float>(corner[k] - static_cast<double>(origin[k]));
-  return (d[0] * normal[0] + d[1] * normal[1]) + d[2] * normal[2];
+  return vtkMath::Dot(d, normal);
 }
 
 bool necessaryCut(const vtkSmartPointer<vtkPolyData>& mesh, const float origin[3], const float normal[3]) {

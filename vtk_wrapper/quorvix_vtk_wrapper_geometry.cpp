@@ -2,7 +2,6 @@
 
 #include <vtkBooleanOperationPolyDataFilter.h>
 #include <vtkFillHolesFilter.h>
-#include <vtkPolyDataNormals.h>
 
 #include "qx_boundary_guard.h"
 #include "quorvix_vtk_common.h"
@@ -67,12 +66,8 @@ QX_EXPORT void FillHoles(const float* inPoints, int numPoints, const int* inTria
     filler->Update();
 
     // The new triangles take the winding of their neighbours; no point is split.
-    auto normals = vtkSmartPointer<vtkPolyDataNormals>::New();
-    normals->SetInputConnection(filler->GetOutputPort());
-    normals->ConsistencyOn();
-    normals->SplittingOff();
-    normals->Update();
-    MeshFromPolydata(normals->GetOutput(), outPoints, outNumPoints, outTriangles, outNumTriangles);
+    MeshFromPolydata(WithConsistentNormals(filler->GetOutput(), false), outPoints, outNumPoints, outTriangles,
+                     outNumTriangles);
   });
 }
 

@@ -3,6 +3,7 @@
 #include <vtkCellCenters.h>
 #include <vtkFloatArray.h>
 #include <vtkIdList.h>
+#include <vtkMath.h>
 #include <vtkPoints.h>
 
 #include <algorithm>
@@ -10,6 +11,8 @@
 #include <deque>
 #include <functional>
 #include <queue>
+
+#include "quorvix_vtk_point_mean.h"
 
 namespace {
 
@@ -34,8 +37,7 @@ void AppendOneRing(vtkPolyData* polyData, int pointId, std::vector<int>& ring) {
 }
 
 float EdgeLength(const double a[3], const double b[3]) {
-  const double dx = a[0] - b[0], dy = a[1] - b[1], dz = a[2] - b[2];
-  return static_cast<float>(std::sqrt((dx * dx + dy * dy) + dz * dz));
+  return static_cast<float>(std::sqrt(vtkMath::Distance2BetweenPoints(a, b)));
 }
 
 // Breadth-first search shared by both N-ring forms; `neighbours(u, out)` lists u's neighbours.
@@ -158,12 +160,5 @@ void GetCellCenters(const vtkSmartPointer<vtkPolyData>& polyData, double* center
 }
 
 void GetCenter(const vtkSmartPointer<vtkPolyData>& polyData, const std::vector<int>& pointIds, float center[3]) {
-  float sum[3] = {0.0f, 0.0f, 0.0f};
-  double p[3];
-  for (const int id : pointIds) {
-    polyData->GetPoint(id, p);
-    for (int a = 0; a < 3; ++a) sum[a] = static_cast<float>(static_cast<double>(sum[a]) + p[a]);
-  }
-  const float count = static_cast<float>(pointIds.size());
-  for (int a = 0; a < 3; ++a) center[a] = sum[a] / count;
+  MeanOfListedPoints(polyData->GetPoints(), pointIds, center);
 }

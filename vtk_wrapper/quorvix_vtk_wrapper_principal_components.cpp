@@ -119,6 +119,7 @@ float CalculateFeatureVectorMagnitude(const float* values) {
       static_cast<float>(a / b),           static_cast<float>(a / c),           static_cast<float>(b / c),
       static_cast<float>(a / b + a / c),   static_cast<float>(a / b + b / c),   static_cast<float>(a / c + b / c),
   };
+  // Not vtkMath::Norm(components, 12): its sum is not the single-precision one of this norm.
   float sumOfSquares = 0.0f;
   for (const float component : components) sumOfSquares += component * component;
   return std::sqrt(sumOfSquares);

@@ -18,8 +18,8 @@
 namespace {
 
 constexpr double kRayLength = 80.0;
-constexpr double kTwoPi = 6.283185307179586;
-constexpr double kHalfPi = 1.5707963267948966;
+constexpr double kTwoPi = 2 * vtkMath::Pi();   // 6.283185307179586, doubling is exact
+constexpr double kHalfPi = vtkMath::Pi() / 2;  // 1.5707963267948966, halving is exact
 constexpr double kWeightLimit = 100.0;
 
 // How far outside a triangle, in its own barycentric coordinates, a crossing still counts. A segment
@@ -29,12 +29,6 @@ constexpr double kEdgeSlack = 1e-7;
 
 // Rays' angles are drawn this many at a time, so memory stays bounded whatever the counts.
 constexpr std::size_t kRaysPerBlock = std::size_t{1} << 20;
-
-void NormaliseUnlessZero(double v[3]) {
-  const double length = vtkMath::Norm(v);
-  if (length != 0.0)
-    for (int a = 0; a < 3; ++a) v[a] /= length;
-}
 
 bool IsIncident(vtkIdType cellId, const vtkIdType* incident, vtkIdType numIncident) {
   return std::find(incident, incident + numIncident, cellId) != incident + numIncident;
@@ -185,13 +179,14 @@ void ShapeDiameterProbe::AcceptRays(int pointId, const RayAngles* rays, int numR
   double d[3], p[3], m[3];
   pointNormals_->GetTuple(pointId, d);
   for (double& c : d) c = -c;
-  NormaliseUnlessZero(d);
+  vtkMath::Normalize(d);
   polyData_->GetPoint(pointId, p);
   // Frame around d; degenerate (all rays along d) when d is parallel to y.
   double v[3] = {-d[2], 0.0, d[0]};
+  // d x v written out: vtkMath::Cross(d, v, u) would give u[2] = +0 where this gives -0 (d[1] = -0).
   double u[3] = {d[0] * d[1], -(d[0] * d[0] + d[2] * d[2]), d[1] * d[2]};
-  NormaliseUnlessZero(v);
-  NormaliseUnlessZero(u);
+  vtkMath::Normalize(v);
+  vtkMath::Normalize(u);
 
   for (int ray = 0; ray < numRays; ++ray) {
     const double phi = rays[ray].phi;
@@ -199,7 +194,7 @@ void ShapeDiameterProbe::AcceptRays(int pointId, const RayAngles* rays, int numR
     double r[3];
     for (int a = 0; a < 3; ++a)
       r[a] = std::cos(theta) * d[a] + std::sin(theta) * (std::sin(phi) * u[a] + std::cos(phi) * v[a]);
-    NormaliseUnlessZero(r);
+    vtkMath::Normalize(r);
     const double end[3] = {p[0] + kRayLength * r[0], p[1] + kRayLength * r[1], p[2] + kRayLength * r[2]};
     ListHits(p, end, scratch);
 
@@ -214,7 +209,7 @@ void ShapeDiameterProbe::AcceptRays(int pointId, const RayAngles* rays, int numR
     for (int a = 0; a < 3; ++a) x[a] = static_cast<float>(p[a] + hit->t * (end[a] - p[a]));
     const double distance = std::sqrt(vtkMath::Distance2BetweenPoints(p, x));
     cellNormals_->GetTuple(hit->cellId, m);
-    NormaliseUnlessZero(m);
+    vtkMath::Normalize(m);
     const double alpha = std::acos(-vtkMath::Dot(d, m));
     const double weight = 1.0 / theta;
     // The hit surface must face back towards the point; near-axis rays weigh too much.

@@ -268,4 +268,7 @@ TEST(GetAverage, MeanOfTheListedPoints) {
   EXPECT_EQ(Vec({average[0], average[1], average[2]}), (Vec{2, 1, 0}));
   GetAverage(points, {}, average);
   EXPECT_TRUE(std::isnan(average[0]));
+  // Summed in double: the two 1s are not lost against 2^24, as they are in a float sum.
+  GetAverage(pointsOf({{16777216, 0, 0}, {1, 0, 0}}), {0, 1, 1}, average);
+  EXPECT_EQ(average[0], (16777216.0 + 2) / 3);
 }

@@ -19,6 +19,12 @@ vtkSmartPointer<vtkPolyData> ThreeTriangles() {
   return PolydataFromMesh(points.data(), 4, triangles.data(), 3);
 }
 
+// VTK's sphere of radius 3 at resolution 16.
+vtkSmartPointer<vtkPolyData> SpherePolydata() {
+  const auto sphere = qx::test::sphereMesh(3.0, 16);
+  return PolydataFromMesh(sphere.points.data(), sphere.numPoints(), sphere.triangles.data(), sphere.numTriangles());
+}
+
 AdjacencyGraph GraphOf(const vtkSmartPointer<vtkPolyData>& polyData) {
   AdjacencyGraph graph(polyData->GetNumberOfPoints());
   InitializeGraph(polyData, graph);
@@ -46,9 +52,7 @@ TEST(Neighbourhood, ThreeTriangleExample) {
 }
 
 TEST(Neighbourhood, GraphListsEveryEdgeOnceEachWayWithEqualLengths) {
-  const auto sphere = qx::test::sphereMesh(3.0, 16);
-  auto polyData = PolydataFromMesh(sphere.points.data(), sphere.numPoints(), sphere.triangles.data(),
-                                   sphere.numTriangles());
+  const auto polyData = SpherePolydata();
   const AdjacencyGraph graph = GraphOf(polyData);
   for (int i = 0; i < static_cast<int>(graph.size()); ++i) {
     std::set<int> seen;
@@ -68,9 +72,7 @@ TEST(Neighbourhood, GraphListsEveryEdgeOnceEachWayWithEqualLengths) {
 }
 
 TEST(Neighbourhood, NRingFormsAgreeAndDepthZeroIsTheSeed) {
-  const auto sphere = qx::test::sphereMesh(3.0, 16);
-  auto polyData = PolydataFromMesh(sphere.points.data(), sphere.numPoints(), sphere.triangles.data(),
-                                   sphere.numTriangles());
+  const auto polyData = SpherePolydata();
   const AdjacencyGraph graph = GraphOf(polyData);
   const int n = static_cast<int>(graph.size());
   for (const int seed : {0, 1, 50, n - 1}) {
@@ -147,4 +149,14 @@ TEST(Centres, CellCentresAndMeanOfListedPoints) {
   EXPECT_FLOAT_EQ(centre[2], 0.5f / 3.0f);
   GetCenter(polyData, {}, centre);
   for (const float c : centre) EXPECT_TRUE(std::isnan(c));
+}
+
+TEST(Centres, MeanOfListedPointsIsSummedInSinglePrecision) {
+  // 2^24 + 1 rounds back to 2^24 in a float sum, twice; a double sum would give (2^24 + 2) / 3.
+  const std::vector<float> points = {16777216.0f, 0, 0, 1, 0, 0, 0, 1, 0};
+  const std::vector<int> triangle = {0, 1, 2};
+  float centre[3];
+  GetCenter(PolydataFromMesh(points.data(), 3, triangle.data(), 1), {0, 1, 1}, centre);
+  EXPECT_EQ(centre[0], 16777216.0f / 3);
+  EXPECT_EQ(centre[1], 0.0f);
 }

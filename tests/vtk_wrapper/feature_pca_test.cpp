@@ -7,8 +7,6 @@
 #include <vector>
 
 #include "library_loader.h"
-#include "quorvix_vtk_common.h"
-#include "quorvix_vtk_wrapper_graph.h"
 #include "quorvix_vtk_wrapper_principal_components.h"
 #include "test_meshes.h"
 
@@ -82,8 +80,10 @@ TEST(FeatureVector, MagnitudeOfTheTwelveRatios) {
     float expected;  // NaN where the magnitude is NaN
   };
   const Case cases[] = {
-      {{3, 2, 1}, 8.632947f},
-      {{1, 1, 1}, 4.082483f},
+      // Squares: 1/4 + 1/9 + 1/36 + 25/36 + 4/9 + 1/4 + 9/4 + 9 + 4 + 81/4 + 49/4 + 25 = 2683/36.
+      {{3, 2, 1}, std::sqrt(2683.0f / 36)},
+      // Three times each of 1/9, 4/9, 1 and 4.
+      {{1, 1, 1}, std::sqrt(50.0f / 3)},
       {{2, 1, 0}, inf},                            // zero smallest value: a / c, b / c infinite
       {{1, 0, 0}, std::nanf("")},                  // b / c = 0 / 0
       {{0, 0, 0}, std::nanf("")},                  // every component 0 / 0
@@ -98,24 +98,31 @@ TEST(FeatureVector, MagnitudeOfTheTwelveRatios) {
   }
 }
 
-TEST(FeatureMagnitude, EqualsTheRatioMagnitudeOfEachNRing) {
+TEST(FeatureMagnitude, RatioMagnitudeOfAnNRingWithKnownPrincipalValues) {
+  // Point 0 at the origin; its one-ring is a point at distance 1 each way along x, y and z, and
+  // its two-ring adds points at 3 each way along x and 2 each way along y. Every point lies on an
+  // axis, so the sample covariance is diagonal:
+  //   nRing 1, 7 points:  (2, 2, 2) / 6                     -> values 1/3, 1/3, 1/3;
+  //   nRing 2, 11 points: (2 + 18, 2 + 8, 2) / 10 = (2, 1, 1/5) -> values 2, 1, 1/5.
+  // The ratios do not depend on scale: the first is the magnitude of (1, 1, 1), the second that
+  // of (10, 5, 1), whose squares are 508/256 (the sums), 4 + 100 + 25 (the quotients) and
+  // 144 + 49 + 225 (the quotient sums), 35135/64 in all.
+  const qx::test::FlatMesh star = {
+      {0, 0, 0, 1, 0, 0, -1, 0, 0, 0, 1, 0, 0, -1, 0, 0, 0, 1, 0, 0, -1, 3, 0, 0, -3, 0, 0, 0, 2, 0, 0, -2, 0},
+      {0, 1, 3, 0, 2, 4, 0, 5, 1, 0, 6, 2, 1, 7, 3, 2, 8, 4, 3, 9, 1, 4, 10, 2}};
+  struct Case {
+    int nRing;
+    float expected;
+  };
+  const Case cases[] = {
+      {1, std::sqrt(50.0f / 3)},
+      {2, std::sqrt(35135.0f / 64)},
+      {3, std::sqrt(35135.0f / 64)},  // nothing lies beyond the two-ring
+  };
   Pca pca;
-  const auto sphere = qx::test::sphereMesh(4.0, 14);
-  auto polyData =
-      PolydataFromMesh(sphere.points.data(), sphere.numPoints(), sphere.triangles.data(), sphere.numTriangles());
-  AdjacencyGraph graph(sphere.numPoints());
-  InitializeGraph(polyData, graph);
-  const std::vector<int> ids = {0, 20, 21, 90, 20};
-  for (const int nRing : {1, 3}) {
-    const auto values = pca.FeatureMagnitude(sphere, ids, nRing);
-    for (std::size_t i = 0; i < ids.size(); ++i) {
-      std::vector<float> ringPoints;
-      for (const int member : GetNRingNeighbors(graph, sphere.numPoints(), ids[i], nRing))
-        ringPoints.insert(ringPoints.end(), &sphere.points[3 * member], &sphere.points[3 * member + 3]);
-      const auto principal = pca.Selected(ringPoints);
-      EXPECT_EQ(values[i], CalculateFeatureVectorMagnitude(principal.data())) << "point " << ids[i] << " nRing " << nRing;
-      EXPECT_TRUE(std::isfinite(values[i]));
-    }
+  for (const Case& c : cases) {
+    const auto values = pca.FeatureMagnitude(star, {0, 0}, c.nRing);
+    for (const float value : values) EXPECT_NEAR(value, c.expected, 1e-5f * c.expected) << "nRing " << c.nRing;
   }
 }
 

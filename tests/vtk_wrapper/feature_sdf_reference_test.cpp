@@ -27,12 +27,6 @@ using SdfFn = void(const float*, int, const int*, int, const int*, int, double, 
 
 constexpr int kRays = 30;
 
-void Normalise(double v[3]) {
-  const double length = vtkMath::Norm(v);
-  if (length != 0.0)
-    for (int a = 0; a < 3; ++a) v[a] /= length;
-}
-
 // What one ray gives: dropped, or accepted with its distance and weight; the reference also names
 // the cell it took the hit on (-1 when the ray met nothing beyond the point's own cells).
 struct RayOutcome {
@@ -59,19 +53,19 @@ struct Reference {
     polyData->GetPointCells(pointId, incident);
     polyData->GetPointData()->GetNormals()->GetTuple(pointId, d);
     for (double& c : d) c = -c;
-    Normalise(d);
+    vtkMath::Normalize(d);
     polyData->GetPoint(pointId, p);
     v[0] = -d[2], v[1] = 0.0, v[2] = d[0];
     u[0] = d[0] * d[1], u[1] = -(d[0] * d[0] + d[2] * d[2]), u[2] = d[1] * d[2];
-    Normalise(v);
-    Normalise(u);
+    vtkMath::Normalize(v);
+    vtkMath::Normalize(u);
   }
 
   RayOutcome Cast(const RayAngles& ray) {
     double r[3];
     for (int a = 0; a < 3; ++a)
       r[a] = std::cos(ray.theta) * d[a] + std::sin(ray.theta) * (std::sin(ray.phi) * u[a] + std::cos(ray.phi) * v[a]);
-    Normalise(r);
+    vtkMath::Normalize(r);
     for (int a = 0; a < 3; ++a) end[a] = p[a] + 80.0 * r[a];
     auto hitPoints = vtkSmartPointer<vtkPoints>::New();
     auto hitCells = vtkSmartPointer<vtkIdList>::New();
@@ -84,7 +78,7 @@ struct Reference {
     double x[3], m[3];
     hitPoints->GetPoint(hit, x);
     polyData->GetCellData()->GetNormals()->GetTuple(outcome.cellId, m);
-    Normalise(m);
+    vtkMath::Normalize(m);
     const double alpha = std::acos(-vtkMath::Dot(d, m));
     outcome.weight = 1.0 / ray.theta;
     outcome.distance = std::sqrt(vtkMath::Distance2BetweenPoints(p, x));
