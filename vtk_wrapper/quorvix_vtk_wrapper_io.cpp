@@ -4,7 +4,6 @@
 #include <vtkPLYReader.h>
 #include <vtkPLYWriter.h>
 #include <vtkPointData.h>
-#include <vtkPolyDataNormals.h>
 #include <vtkSTLReader.h>
 #include <vtkSTLWriter.h>
 #include <vtkUnsignedCharArray.h>
@@ -14,6 +13,7 @@
 #include <utility>
 
 #include "qx_mesh_file_check.h"
+#include "quorvix_vtk_common.h"
 
 namespace {
 
@@ -38,13 +38,7 @@ bool PolygonsAreWellFormed(vtkPolyData* polyData) {
 vtkSmartPointer<vtkPolyData> WithNormals(vtkPolyData* polyData) {
   auto result = vtkSmartPointer<vtkPolyData>::New();
   if (!PolygonsAreWellFormed(polyData)) return result;
-  auto normals = vtkSmartPointer<vtkPolyDataNormals>::New();
-  normals->SetInputData(polyData);
-  normals->ComputePointNormalsOn();
-  normals->ComputeCellNormalsOn();
-  normals->SplittingOff();
-  normals->Update();
-  result->DeepCopy(normals->GetOutput());
+  result->DeepCopy(WithConsistentNormals(polyData, true));
   return result;
 }
 
