@@ -150,14 +150,16 @@ INSTANTIATE_TEST_SUITE_P(GeometryTool, BooleanRefusals, testing::ValuesIn(refusa
 // casting rays for ever. The call runs on its own thread so that a hang fails the test instead of
 // stalling it.
 TEST(GeometryToolDegenerateOperand, CollapsedCubeWithACoincidentCubeIsRefusedWithinASecond) {
+  // Loaded before the clock starts: only the call itself is timed.
+  const LoadedLibrary& library = booleanLibrary();
   auto untouched = std::make_shared<std::promise<bool>>();
   std::future<bool> outcome = untouched->get_future();
-  std::thread([untouched] {
+  std::thread([untouched, &library] {
     std::vector<FlatMesh> operands = {geometry::concatenated(collapsedCube(), unitCube()), unitCube(.5, .5, .5)};
     double oldPoints[3] = {1, 2, 3};
     OwnedResult out;
     out.record = Mesh3Data{7, 9, oldPoints, nullptr};
-    runCall(booleanLibrary(), Call::Union, operands, out.record, false);
+    runCall(library, Call::Union, operands, out.record, false);
     const Mesh3Data& r = out.record;
     untouched->set_value(r.pointN == 7 && r.triangleN == 9 && r.points == oldPoints && r.triangles == nullptr);
     if (r.points == oldPoints) out.record = Mesh3Data{0, 0, nullptr, nullptr};
