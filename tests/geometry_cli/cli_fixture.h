@@ -66,7 +66,7 @@ class GeometryCliFixture : public testing::Test {
   }
 
   ProgramRun runCli(const std::vector<std::string>& arguments) const {
-    return runProgram(QX_GEOMETRY_CLI, arguments, dir_, QX_EMULATOR);
+    return runProgram(QX_GEOMETRY_CLI, arguments, QX_EMULATOR);
   }
 
   // "{dir}" in an expected message stands for the scratch folder.

@@ -65,7 +65,7 @@ TEST_F(GeometryCliFixture, SingleMeshIsSavedInTheOutputsFormat) {
 
 // Defined code symbols in the program's dynamic symbol table.
 TEST_F(GeometryCliFixture, ExportsTheUnionEntryPointsButNotTheDifference) {
-  const ProgramRun run = runProgram(QX_NM, {"-D", "--defined-only", QX_GEOMETRY_CLI}, dir_);
+  const ProgramRun run = runProgram(QX_NM, {"-D", "--defined-only", QX_GEOMETRY_CLI});
   ASSERT_EQ(run.status, 0) << run.err;
   std::set<std::string> code;
   std::istringstream lines(run.out);

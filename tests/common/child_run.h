@@ -1,12 +1,14 @@
 #pragma once
 
 // Runs a program as a child process with a chosen environment and a time limit, its standard
-// output and error captured. The child gets a process group of its own, so that on timeout the
-// whole group goes (a virtual X server included) and nothing is left holding the test's pipes.
+// output and error captured and its peak memory measured. The child gets a process group of its
+// own, so that on timeout the whole group goes (a virtual X server included) and nothing is left
+// holding the test's pipes.
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -23,6 +25,7 @@ namespace qx::test {
 struct ChildRun {
   int status = -1;  // exit status; -1 when the child did not exit normally
   bool timedOut = false;
+  long peakKilobytes = 0;  // the child's largest resident set
   std::string out;
   std::string err;
 };
@@ -40,8 +43,8 @@ inline std::vector<std::string> environmentWithout(const std::vector<std::string
   return kept;
 }
 
-inline ChildRun runChild(std::vector<std::string> words, std::vector<std::string> environment,
-                         std::chrono::seconds limit) {
+inline ChildRun runChild(std::vector<std::string> words, std::vector<std::string> environment = environmentWithout({}),
+                         std::chrono::seconds limit = std::chrono::seconds(300)) {
   std::vector<char*> argv, envp;
   for (std::string& word : words) argv.push_back(word.data());
   argv.push_back(nullptr);
@@ -104,8 +107,10 @@ inline ChildRun runChild(std::vector<std::string> words, std::vector<std::string
     if (fd.fd >= 0) close(fd.fd);
 
   int waitStatus = 0;
-  if (waitpid(child, &waitStatus, 0) != child) throw std::runtime_error("lost child " + words.front());
+  rusage usage{};
+  if (wait4(child, &waitStatus, 0, &usage) != child) throw std::runtime_error("lost child " + words.front());
   run.status = WIFEXITED(waitStatus) ? WEXITSTATUS(waitStatus) : -1;
+  run.peakKilobytes = usage.ru_maxrss;
   return run;
 }
 
