@@ -11,6 +11,8 @@
 #include <cctype>
 #include <cstddef>
 #include <limits>
+#include <sstream>
+#include <string>
 #include <vector>
 
 #include "qx_mesh_file_check.h"
@@ -34,20 +36,31 @@ std::string extensionOf(const std::string& path) {
 }
 
 // CGAL's OFF, PLY and STL readers size their arrays by the counts a file declares and trust its
-// list lengths and indices, so those files are checked against their own size first. OBJ and GOCAD
-// files declare no counts; their indices are checked after reading, before anything uses them.
-bool passesFileCheck(const std::string& path) {
+// list lengths and indices, so those files are checked against their own size first. OFF and PLY
+// are then parsed from the very bytes that were checked, not read again from the path. OBJ and
+// GOCAD files declare no counts; their indices are checked after reading, before anything uses them.
+bool readCheckedSoup(const std::string& path, std::vector<Point>& points, std::vector<Polygon>& polygons) {
   const std::string extension = extensionOf(path);
-  if (extension != "off" && extension != "ply" && extension != "stl") return true;
-  std::string bytes;
   if (extension == "stl") {
+    std::string start;
     std::uint64_t size = 0;
-    return qx::meshfile::readFileStart(path, qx::meshfile::kStlStartBytes, bytes, size) &&
-           qx::meshfile::isSafeStlFile(bytes, size);
+    if (!qx::meshfile::readFileStart(path, qx::meshfile::kStlStartBytes, start, size) ||
+        !qx::meshfile::isSafeStlFile(start, size)) {
+      return false;
+    }
   }
+  if (extension != "off" && extension != "ply") return CGAL::IO::read_polygon_soup(path, points, polygons);
+
+  std::string bytes;
   if (!qx::meshfile::readFileBytes(path, bytes)) return false;
-  return extension == "off" ? qx::meshfile::isSafeOffFile(bytes)
-                            : qx::meshfile::isSafePlyFile(bytes, qx::meshfile::PlyReader::Cgal);
+  const bool safe = extension == "off" ? qx::meshfile::isSafeOffFile(bytes)
+                                       : qx::meshfile::isSafePlyFile(bytes, qx::meshfile::PlyReader::Cgal);
+  if (!safe) return false;
+  std::istringstream in(bytes, std::ios::binary);
+  std::string().swap(bytes);  // the stream holds its own copy
+  if (extension == "off") return CGAL::IO::read_OFF(in, points, polygons);
+  CGAL::IO::set_mode(in, CGAL::IO::BINARY);
+  return CGAL::IO::read_PLY(in, points, polygons);
 }
 
 bool indicesAreInRange(const std::vector<Point>& points, const std::vector<Polygon>& polygons) {
@@ -83,7 +96,7 @@ bool readMeshFile(const std::string& path, FlatMesh& mesh) {
   mesh = FlatMesh();
   std::vector<Point> points;
   std::vector<Polygon> polygons;
-  if (!passesFileCheck(path) || !CGAL::IO::read_polygon_soup(path, points, polygons)) return false;
+  if (!readCheckedSoup(path, points, polygons)) return false;
   // Before anything uses them: the soup test and the triangulation index arrays with them.
   if (!indicesAreInRange(points, polygons)) return false;
   if (!isTriangleSoup(polygons) && !triangulate(points, polygons)) return false;
