@@ -26,8 +26,8 @@ ChainOutcome runBooleanChain(BooleanOperation operation, std::size_t inputCount,
         continue;
       }
     }
-    // The first input starts the chain; leaving inputs out, so does any that follows nothing yet.
-    if (!started || (leaveOut && accumulated.number_of_faces() == 0)) {
+    // The first input starts the chain; leaving inputs out, so does any that follows an empty union.
+    if (!started || (leaveOut && operation == BooleanOperation::Union && accumulated.number_of_faces() == 0)) {
       accumulated = std::move(next.mesh);
       accumulatedName = std::move(next.name);
       accumulatedInput = i;
@@ -39,8 +39,10 @@ ChainOutcome runBooleanChain(BooleanOperation operation, std::size_t inputCount,
     const bool accumulatedEmpty = accumulated.number_of_faces() == 0;
     const bool passesInputOn = accumulatedEmpty || next.mesh.number_of_faces() == 0;
     WorkingMesh stepResult;
-    const BooleanOutcome step = computeBoolean(operation, {accumulated, accumulatedName, accumulatedFromInput},
-                                               {next.mesh, next.name, true}, stepResult);
+    // Left-out inputs were checked on entry, so the step does not check them again.
+    const BooleanOutcome step =
+        computeBoolean(operation, {accumulated, accumulatedName, accumulatedFromInput, leaveOut && accumulatedFromInput},
+                       {next.mesh, next.name, true, leaveOut}, stepResult);
     if (!step.succeeded) {
       const bool inputAtFault = step.refusal.operand == next.name;
       const bool earlierInputAtFault = step.refusal.operand == accumulatedName && accumulatedFromInput;
@@ -63,9 +65,9 @@ ChainOutcome runBooleanChain(BooleanOperation operation, std::size_t inputCount,
     accumulatedName = "(" + accumulatedName + (operation == BooleanOperation::Union ? " + " : " - ") + next.name + ")";
     if (accumulatedEmpty && operation == BooleanOperation::Union) accumulatedInput = i;
     accumulatedFromInput = accumulatedFromInput && passesInputOn;
-    outcome.builtByAnOperation = outcome.builtByAnOperation || !passesInputOn;
   }
   outcome.succeeded = true;
+  outcome.builtByAnOperation = !accumulatedFromInput;
   return outcome;
 }
 

@@ -98,7 +98,10 @@ std::string operandDefect(WorkingMesh& mesh) {
 
 BooleanOutcome computeBoolean(BooleanOperation operation, Operand a, Operand b, WorkingMesh& result) {
   for (const Operand* operand : {&a, &b}) {
-    std::string defect = operandDefect(operand->mesh);
+    // A result of an earlier operation passed resultDefect, which leaves only degeneracies to check.
+    std::string defect = operand->checked     ? std::string()
+                         : operand->fromInput ? operandDefect(operand->mesh)
+                                              : degeneracyDefect(operand->mesh);
     // Shells of an input mesh that cross each other far from the other operand would pass
     // corefinement unnoticed. A result of an earlier operation is not checked: its shells may
     // touch at a point, which corefinement refuses only where it matters, near the other operand.

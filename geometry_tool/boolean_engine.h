@@ -22,6 +22,7 @@ struct Operand {
   WorkingMesh& mesh;
   std::string name;
   bool fromInput;
+  bool checked = false;  // an input that already passed operandDefect
 };
 
 // Why an operation was refused: the operand at fault (empty when no single one is) and the reason.
@@ -83,7 +84,7 @@ struct ChainOutcome {
 
 // ((i0 op i1) op i2) op ..., exact between the steps. `input(i)` is asked for input i when the
 // chain reaches it; every refusal goes to `report` as it happens. With RefusedInput::LeaveItOut
-// an input is checked before it enters, and an empty result so far is replaced by the next input.
+// an input is checked before it enters, and an empty union so far is replaced by the next input.
 ChainOutcome runBooleanChain(BooleanOperation operation, std::size_t inputCount,
                              const std::function<ChainInput(std::size_t)>& input, RefusedInput onRefusal,
                              const std::function<void(const ChainRefusal&)>& report);
