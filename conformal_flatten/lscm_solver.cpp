@@ -13,7 +13,6 @@ struct HalfEdge {
   int from;
   int to;
   int slot;
-  int face() const { return slot / 3; }
   int low() const { return std::min(from, to); }
   int high() const { return std::max(from, to); }
 };

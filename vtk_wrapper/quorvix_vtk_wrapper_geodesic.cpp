@@ -18,7 +18,6 @@ void AverageGeodesicDistances(const vtkSmartPointer<vtkPolyData>& polyData, cons
   std::vector<bool> allowed(static_cast<std::size_t>(pointCount), false);
   WritePerPoint(polyData, pointIds, numIds, outValues, [&](int seed) {
     const std::vector<int> ring = GetNRingNeighbors(graph, pointCount, seed, nRing);
-    allowed.assign(allowed.size(), false);
     for (const int member : ring) {
       distances[member] = kNotReached;
       visited[member] = false;
@@ -26,7 +25,10 @@ void AverageGeodesicDistances(const vtkSmartPointer<vtkPolyData>& polyData, cons
     }
     DijkstraShortestPath(graph, seed, visited, allowed, distances);
     float sum = 0.0f;
-    for (const int member : ring) sum += distances[member];
+    for (const int member : ring) {
+      sum += distances[member];
+      allowed[member] = false;
+    }
     return sum / static_cast<float>(ring.size());
   });
 }

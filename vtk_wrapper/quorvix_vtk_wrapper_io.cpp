@@ -33,13 +33,10 @@ bool PolygonsAreWellFormed(vtkPolyData* polyData) {
   return true;
 }
 
-// The readers' normals pass (consistent orientation, no splitting), copied out so the reader and
-// the filter can go.
+// The readers' normals pass (consistent orientation, no splitting).
 vtkSmartPointer<vtkPolyData> WithNormals(vtkPolyData* polyData) {
-  auto result = vtkSmartPointer<vtkPolyData>::New();
-  if (!PolygonsAreWellFormed(polyData)) return result;
-  result->DeepCopy(WithConsistentNormals(polyData, true));
-  return result;
+  if (!PolygonsAreWellFormed(polyData)) return vtkSmartPointer<vtkPolyData>::New();
+  return WithConsistentNormals(polyData, true);
 }
 
 // VTK's PLY reader and writer share process-wide state (vtkPLY), which two threads at once corrupt:

@@ -36,9 +36,16 @@ for file in "$folder"/*; do
   # Only $ORIGIN: system libraries come from the distribution, bundled ones from beside the file.
   paths=$(readelf -d "$file" | sed -n 's/.*(\(RPATH\|RUNPATH\)).*\[\(.*\)\]$/\1 \2/p')
   [ "$paths" = "RUNPATH \$ORIGIN" ] || fail "$name carries '${paths:-no RUNPATH}' instead of RUNPATH \$ORIGIN"
-  for path in "$source_dir" "$build_dir" "$(realpath "$source_dir")" "$(realpath "$build_dir")"; do
-    if grep -qaF -- "$path" "$file"; then fail "$name holds the build machine's path $path"; fi
-  done
+  # The bundled ONNX Runtime is built elsewhere and carries its own builder's paths (/src, /app,
+  # /build, ...), which a checkout at such a path would match by chance.
+  case $name in
+    libonnxruntime.so*) ;;
+    *)
+      for path in "$source_dir" "$build_dir" "$(realpath "$source_dir")" "$(realpath "$build_dir")"; do
+        if grep -qaF -- "$path" "$file"; then fail "$name holds the build machine's path $path"; fi
+      done
+      ;;
+  esac
   echo "$name: RUNPATH \$ORIGIN; NEEDED $(readelf -d "$file" | sed -n 's/.*(NEEDED).*\[\(.*\)\]$/\1/p' | tr '\n' ' ')"
 done
 
@@ -50,7 +57,9 @@ run_with_deps_hidden() {
     local flags
     for flags in "--mount --map-root-user" "--mount"; do
       # shellcheck disable=SC2086
-      if unshare $flags true 2>/dev/null; then
+      # The probe makes the same mount: some sandboxes allow the namespace but not the mount.
+      # shellcheck disable=SC2086,SC2016
+      if unshare $flags sh -c 'mount -t tmpfs -o ro qx-hidden "$0"' "$deps_dir" 2>/dev/null; then
         # shellcheck disable=SC2086,SC2016
         unshare $flags sh -c 'mount -t tmpfs -o ro qx-hidden "$0" && exec "$@"' "$deps_dir" "$@"
         return

@@ -4,13 +4,13 @@
 
 #include <atomic>
 #include <chrono>
-#include <filesystem>
 #include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "library_loader.h"
+#include "temp_folder.h"
 #include "test_meshes.h"
 
 namespace {
@@ -31,14 +31,7 @@ struct PlyResult {
 
 class PlyFilesFromThreads : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/qx_ply_threads_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    directory_ = pattern;
-  }
-  void TearDown() override { std::filesystem::remove_all(directory_); }
-
-  std::string pathFor(const std::string& name) const { return directory_ + "/" + name; }
+  std::string pathFor(const std::string& name) const { return folder_ / name; }
 
   PlyResult read(const std::string& path, std::size_t capacity) const {
     Output out(capacity);
@@ -57,7 +50,7 @@ class PlyFilesFromThreads : public ::testing::Test {
   qx::test::LoadedLibrary lib_{QX_LIB_QUORVIX_VTK_WRAPPER};
   ReadPly* readPly_ = lib_.bind<ReadPly>("GetPlyMeshDataFromVTK");
   WritePly* writePly_ = lib_.bind<WritePly>("WritePlyMeshData");
-  std::string directory_;
+  qx::test::TempFolder folder_{"qx_ply_threads_"};
 };
 
 std::string AsciiColouredTetrahedron() {
