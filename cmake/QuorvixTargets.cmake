@@ -63,9 +63,10 @@ function(qx_add_benchmark name)
 endfunction()
 
 # qx_use_image_classifier_models(<target>)
-# Makes the image classifier's test models a build dependency of <target>. They are written once
-# per build, for the tests and the benchmarks alike, by tests/image_classifier/make_models.py; the
-# folder is the QX_MODELS_DIR property of the image_classifier_models target.
+# Makes the image classifier's test models a build dependency of <target> and hands their folder to
+# the code as the macro QX_IMAGE_CLASSIFIER_MODELS. They are written once per build, for the tests
+# and the benchmarks alike, by tests/image_classifier/make_models.py; the folder is the
+# QX_MODELS_DIR property of the image_classifier_models target.
 function(qx_use_image_classifier_models target)
   if(NOT TARGET image_classifier_models)
     qx_find_onnx_python()
@@ -83,6 +84,8 @@ function(qx_use_image_classifier_models target)
     set_target_properties(image_classifier_models PROPERTIES QX_MODELS_DIR ${dir})
   endif()
   add_dependencies(${target} image_classifier_models)
+  target_compile_definitions(${target} PRIVATE
+    "QX_IMAGE_CLASSIFIER_MODELS=\"$<TARGET_PROPERTY:image_classifier_models,QX_MODELS_DIR>\"")
 endfunction()
 
 # Finds the Python interpreter that has the onnx package. Debian's python3-onnx serves

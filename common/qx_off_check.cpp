@@ -101,17 +101,30 @@ class OffCursor {
   std::size_t position_ = 0;
 };
 
+// The words of a line, one after another.
+class Words {
+ public:
+  explicit Words(std::string_view line) : line_(line) {}
+  std::string_view next() {
+    while (i_ < line_.size() && isSpace(line_[i_])) ++i_;
+    const std::size_t start = i_;
+    while (i_ < line_.size() && !isSpace(line_[i_])) ++i_;
+    return line_.substr(start, i_ - start);
+  }
+  std::string_view rest() const { return line_.substr(i_); }
+
+ private:
+  std::string_view line_;
+  std::size_t i_ = 0;
+};
+
 // The numbers of a line, all of them, or nothing when a word is not a number: the reader stops at
 // the first word it cannot read and would see fewer entries than the line holds.
 bool lineNumbers(std::string_view line, std::vector<double>& numbers) {
   numbers.clear();
-  std::size_t i = 0;
-  while (i < line.size()) {
-    while (i < line.size() && isSpace(line[i])) ++i;
-    const std::size_t start = i;
-    while (i < line.size() && !isSpace(line[i])) ++i;
-    if (i == start) break;
-    const auto value = detail::parseDecimal(line.substr(start, i - start));
+  Words words(line);
+  for (std::string_view word = words.next(); !word.empty(); word = words.next()) {
+    const auto value = detail::parseDecimal(word);
     if (!value) return false;
     numbers.push_back(*value);
   }
@@ -192,23 +205,6 @@ std::size_t coordinatesOf(const OffLayout& layout) {
   const std::size_t position = layout.homogeneous ? 4 : 3;
   return layout.normals ? 2 * position : position;
 }
-
-// The words of a line, one after another.
-class Words {
- public:
-  explicit Words(std::string_view line) : line_(line) {}
-  std::string_view next() {
-    while (i_ < line_.size() && isSpace(line_[i_])) ++i_;
-    const std::size_t start = i_;
-    while (i_ < line_.size() && !isSpace(line_[i_])) ++i_;
-    return line_.substr(start, i_ - start);
-  }
-  std::string_view rest() const { return line_.substr(i_); }
-
- private:
-  std::string_view line_;
-  std::size_t i_ = 0;
-};
 
 bool checkTextBody(OffCursor& in, const OffLayout& layout) {
   std::vector<double> numbers;

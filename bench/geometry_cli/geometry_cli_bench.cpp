@@ -9,7 +9,6 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -134,8 +133,11 @@ BENCHMARK(BM_ReadLargeFile)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->It
 // The check on bytes already in memory; for PLY both readers' forms of it.
 void BM_CheckLargeFile(benchmark::State& state) {
   const char* format = kLargeFormats[state.range(0) < 2 ? state.range(0) : 1];
-  std::ifstream file(largeFile(format), std::ios::binary);
-  const std::string bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+  std::string bytes;
+  if (!qx::meshfile::readFileBytes(largeFile(format), bytes)) {
+    state.SkipWithError("cannot read the large file");
+    return;
+  }
   using qx::meshfile::PlyReader;
   const char* labels[] = {"off", "ply (CGAL)", "ply (VTK)"};
   state.SetLabel(labels[state.range(0)]);

@@ -11,6 +11,7 @@
 #include "boolean_engine.h"
 #include "canonical_order.h"
 #include "crossing_shells.h"
+#include "double_points.h"
 #include "sample_meshes.h"
 #include "geogram_util.h"
 #include "library_loader.h"
@@ -19,7 +20,6 @@ namespace {
 
 using qx::geometry::FlatMesh;
 using qx::geometry::WorkingMesh;
-using Fast = CGAL::Exact_predicates_inexact_constructions_kernel;
 
 using BinaryOperation = void(const Mesh3Data*, const Mesh3Data*, Mesh3Data*, bool);
 using TernaryOperation = void(const Mesh3Data*, const Mesh3Data*, const Mesh3Data*, Mesh3Data*, bool);
@@ -134,13 +134,11 @@ BENCHMARK(BM_CrossingShellsTest)->Arg(800000)->Unit(benchmark::kMillisecond);
 // self-intersecting operand would cost (the engine checks only where an operand's shells cross).
 void BM_FullSelfIntersectionTest(benchmark::State& state) {
   WorkingMesh ma = workingSphere(state.range(0));
-  std::vector<Fast::Point_3> points;
-  for (const auto v : ma.vertices()) points.push_back(CGAL::Point_3<Fast>(CGAL::to_double(ma.point(v).x()),
-      CGAL::to_double(ma.point(v).y()), CGAL::to_double(ma.point(v).z())));
+  const std::vector<qx::geometry::FastKernel::Point_3> points = *qx::geometry::doublePoints(ma);
   namespace PMP = CGAL::Polygon_mesh_processing;
   for (auto _ : state) {
     benchmark::DoNotOptimize(PMP::does_self_intersect<CGAL::Parallel_if_available_tag>(
-        ma, PMP::parameters::vertex_point_map(CGAL::make_property_map(points)).geom_traits(Fast())));
+        ma, PMP::parameters::vertex_point_map(CGAL::make_property_map(points)).geom_traits(qx::geometry::FastKernel())));
   }
 }
 BENCHMARK(BM_FullSelfIntersectionTest)->Arg(800000)->Unit(benchmark::kMillisecond)->UseRealTime();

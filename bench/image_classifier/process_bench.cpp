@@ -45,7 +45,7 @@ double secondsOf(const std::chrono::steady_clock::time_point& start) {
 
 double timeDirect(int32_t imageCount, std::vector<float>& images, std::vector<float>& scores) {
   const auto start = std::chrono::steady_clock::now();
-  runDirectly(QX_IMAGE_CLASSIFIER_MODEL, imageCount, images.data(), scores.data());
+  runDirectly(QX_IMAGE_CLASSIFIER_MODELS "/scores.onnx", imageCount, images.data(), scores.data());
   const double elapsed = secondsOf(start);
   benchmark::DoNotOptimize(scores.data());
   return elapsed;
@@ -66,7 +66,7 @@ void BM_ProcessAgainstDirectRuntime(benchmark::State& state) {
   for (auto _ : state) {
     if (directFirst) directSeconds += timeDirect(imageCount, images, scores);
     const auto start = std::chrono::steady_clock::now();
-    process(QX_IMAGE_CLASSIFIER_MODEL, imageCount, images.data(), scores.data(), 0);
+    process(QX_IMAGE_CLASSIFIER_MODELS "/scores.onnx", imageCount, images.data(), scores.data(), 0);
     const double elapsed = secondsOf(start);
     benchmark::DoNotOptimize(scores.data());
     state.SetIterationTime(elapsed);
