@@ -73,7 +73,7 @@ QX_EXPORT void GetPointsSDF(const float* inPoints, int numPoints, const int* inT
     std::srand(static_cast<unsigned>(std::time(nullptr)));
     if (numIds <= 0) return;
     std::vector<float> values(static_cast<std::size_t>(numIds));
-    ShapeDiameterOfPoints(probe, polyData->GetNumberOfPoints(), pointIds, numIds, coneAngle, numRays, values.data());
+    ShapeDiameterOfPoints(probe, pointIds, numIds, coneAngle, numRays, values.data());
     std::copy(values.begin(), values.end(), outValues);
   });
 }

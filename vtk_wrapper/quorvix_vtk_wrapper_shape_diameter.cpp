@@ -104,6 +104,8 @@ ShapeDiameterProbe::ShapeDiameterProbe(const vtkSmartPointer<vtkPolyData>& polyD
   locator_ = vtkSmartPointer<vtkStaticCellLocator>::New();
   locator_->SetDataSet(polyData_);
   locator_->SetNumberOfCellsPerNode(1);
+  // Nothing may modify the poly-data after this: each query checks the build against the data's
+  // modification time and would rebuild, on several threads at once.
   locator_->BuildLocator();
   // The candidate cells must include every cell that the crossing test below accepts. VTK 9.1 takes
   // the cells whose bounds the segment meets and does not use this tolerance; later versions widen
@@ -152,7 +154,6 @@ bool ShapeDiameterProbe::Crossing(const double a[3], const double direction[3], 
 void ShapeDiameterProbe::ListHits(const double a[3], const double b[3], Scratch& scratch) const {
   std::vector<RayHit>& hits = scratch.hits;
   hits.clear();
-  if (!locator_) return;
   scratch.candidates->Reset();
   locator_->FindCellsAlongLine(a, b, locatorTolerance_, scratch.candidates);
   const double direction[3] = {b[0] - a[0], b[1] - a[1], b[2] - a[2]};
@@ -221,13 +222,12 @@ void ShapeDiameterProbe::AcceptRays(int pointId, const RayAngles* rays, int numR
 }
 
 double ShapeDiameterProbe::ValueAt(int pointId, const RayAngles* rays, int numRays, Scratch& scratch) const {
-  if (!locator_) return std::numeric_limits<double>::quiet_NaN();
   AcceptRays(pointId, rays, numRays, scratch);
   return ShapeDiameterFromRays(scratch.distances, scratch.weights);
 }
 
-void ShapeDiameterOfPoints(const ShapeDiameterProbe& probe, vtkIdType numPoints, const int* pointIds, int numIds,
-                           double coneAngle, int numRays, float* values) {
+void ShapeDiameterOfPoints(const ShapeDiameterProbe& probe, const int* pointIds, int numIds, double coneAngle,
+                           int numRays, float* values) {
   const double cosCone = std::cos(coneAngle);
   const std::size_t raysPerPoint = numRays > 0 ? static_cast<std::size_t>(numRays) : 0;
   const std::size_t pointsPerBlock = std::max<std::size_t>(1, kRaysPerBlock / std::max<std::size_t>(raysPerPoint, 1));
@@ -245,8 +245,8 @@ void ShapeDiameterOfPoints(const ShapeDiameterProbe& probe, vtkIdType numPoints,
           const std::size_t i = first + static_cast<std::size_t>(k);
           const int id = pointIds[i];
           const RayAngles* own = rays.data() + static_cast<std::size_t>(k) * raysPerPoint;
-          values[i] = id >= 0 && id < numPoints ? static_cast<float>(probe.ValueAt(id, own, numRays, scratch))
-                                                : std::numeric_limits<float>::quiet_NaN();
+          values[i] = probe.HasPoint(id) ? static_cast<float>(probe.ValueAt(id, own, numRays, scratch))
+                                         : std::numeric_limits<float>::quiet_NaN();
         }
       } catch (...) {
         const std::lock_guard<std::mutex> lock(failureLock);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "qx_export.h"
+#include "quorvix_vtk_wrapper_per_point.h"
 
 // a + (one draw of rand() / 2147483647.0) * (b - a).
 QX_EXPORT double GetRandomDouble(double a, double b);
@@ -62,6 +63,8 @@ class ShapeDiameterProbe {
   // scratch.weights with the accepted ones, in ray order.
   void AcceptRays(int pointId, const RayAngles* rays, int numRays, Scratch& scratch) const;
 
+  bool HasPoint(int id) const { return IsPointOf(polyData_, id); }
+
   // Shape diameter of the point from those rays; NaN where the mesh has no surface.
   double ValueAt(int pointId, const RayAngles* rays, int numRays, Scratch& scratch) const;
 
@@ -85,5 +88,5 @@ class ShapeDiameterProbe {
 // Shape diameters of the listed points into values[0 .. numIds - 1]: every point's rays are drawn
 // first, in point order, so the values do not depend on how many threads measure them. Entries that
 // are not points of the mesh get NaN and still take their draws.
-void ShapeDiameterOfPoints(const ShapeDiameterProbe& probe, vtkIdType numPoints, const int* pointIds, int numIds,
-                           double coneAngle, int numRays, float* values);
+void ShapeDiameterOfPoints(const ShapeDiameterProbe& probe, const int* pointIds, int numIds, double coneAngle,
+                           int numRays, float* values);
